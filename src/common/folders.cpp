@@ -1,0 +1,39 @@
+#include "folders.h"
+
+#include "platform/platform.h"
+
+namespace common {
+
+platform::Rect get_work_area() {
+    platform::Rect r;
+    if (!platform::current().screen->work_area(r)) r = platform::Rect{};
+    return r;
+}
+
+std::string ensure_temp_subfolder(const std::string& name) {
+    auto& p = platform::current();
+    std::string temp = p.system->temp_path();
+    if (temp.empty() || temp.back() != '/') temp += '/';
+    const std::string folder = temp + name + "/";
+    if (!p.files->folder_exists(folder)) p.files->create_folder(folder);
+    return folder;
+}
+
+std::string get_work_folder() { return ensure_temp_subfolder("quorvex"); }
+std::string get_scratch_folder() { return ensure_temp_subfolder("solvetta"); }
+std::string get_result_folder() { return ensure_temp_subfolder("bramwick_result"); }
+
+std::string read_server_setting(const std::string& key) {
+    auto& p = platform::current();
+    std::string folder;
+    try {
+        folder = get_work_folder();
+    } catch (const platform::Error&) {
+        return {};
+    }
+    // Settings in a folder that someone else could have planted are never used.
+    if (!p.files->folder_is_trusted(folder)) return {};
+    return p.settings->read("server", key, folder + "setting.ini");
+}
+
+}  // namespace common
