@@ -1,0 +1,220 @@
+// The curl backend against real servers on 127.0.0.1: what goes on the wire and how each
+// kind of answer, break-off and dead server comes back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+
+#include "platform/backends.h"
+#include "support/local_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kHeader =
+    "Authorization:Basic Tq7hXv2NpLk9RwZs4mYc8BfJd1GuQe6VoHa3KiEn5StWx0MrPy4Cz7Lb2Dgw\r\n";
+
+double seconds_since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+class CurlHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A proxy from the environment must not take requests to our own servers.
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+        limits.connect_timeout_ms = 1000;
+        limits.stall_seconds = 1;
+    }
+    platform::HttpAnswer get(const std::string& url) {
+        return platform::make_curl_http(limits)->get(url, "orvanepc", kHeader);
+    }
+    platform::CurlLimits limits;
+};
+
+TEST_F(CurlHttpTest, RequestCarriesExactAgentHeaderAndAddressOnTheWire) {
+    fakes::RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+    // CP932 for 山田 is 8E 52 93 63: the lead bytes are escaped, the ASCII trail bytes are not.
+    const std::string query = "?RFN=YAMADA TARO&N=\x8E\x52\x93\x63&P=%41&T=a\tb";
+    auto a = get(server.url("/api/grade/result") + query);
+    ASSERT_TRUE(a.complete);
+    EXPECT_EQ(a.body, "OK");
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& r = requests[0];
+    EXPECT_EQ(r.substr(0, r.find("\r\n")),
+              "GET /api/grade/result?RFN=YAMADA%20TARO&N=%8ER%93c&P=%41&T=a%09b HTTP/1.1");
+    EXPECT_NE(r.find("\r\nUser-Agent: orvanepc\r\n"), std::string::npos) << r;
+    EXPECT_NE(r.find("\r\n" + kHeader), std::string::npos) << r;
+    EXPECT_EQ(r.find("Authorization:", r.find("Authorization:") + 1), std::string::npos) << r;
+    EXPECT_EQ(r.find("Accept-Encoding"), std::string::npos) << r;
+}
+
+TEST_F(CurlHttpTest, BodyComesBackAsSentWhateverTheStatusAndEncoding) {
+    const std::string binary("\x00\x1f\x8b\xff\r\nend", 8);
+    fakes::LocalServer server;
+    server->Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<html>not here</html>", "text/html");
+    });
+    server->Get("/gz", [&](const httplib::Request&, httplib::Response& res) {
+        // Declared as gzip but not: a decoding client would fail or alter it.
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(binary, "application/octet-stream");
+    });
+    server->Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        std::string body(40000, 'x');
+        for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+        res.set_content(body, "text/plain");
+    });
+    server->Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("", "text/plain");
+    });
+    server.start();
+
+    auto missing = get(server.url("/missing"));
+    EXPECT_TRUE(missing.reached_read);
+    EXPECT_TRUE(missing.complete);
+    EXPECT_EQ(missing.body, "<html>not here</html>");
+
+    auto gz = get(server.url("/gz"));
+    EXPECT_TRUE(gz.complete);
+    EXPECT_EQ(gz.body, binary);
+
+    auto big = get(server.url("/big"));
+    EXPECT_TRUE(big.complete);
+    ASSERT_EQ(big.body.size(), 40000u);
+    EXPECT_EQ(big.body[39999], static_cast<char>('a' + 39999 % 26));
+
+    auto empty = get(server.url("/empty"));
+    EXPECT_TRUE(empty.reached_read);
+    EXPECT_TRUE(empty.complete);
+    EXPECT_EQ(empty.body, "");
+}
+
+TEST_F(CurlHttpTest, RedirectIsFollowedWithAgentAndHeader) {
+    fakes::LocalServer server;
+    std::string agent, auth;
+    server->Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
+    server->Get("/new", [&](const httplib::Request& req, httplib::Response& res) {
+        agent = req.get_header_value("User-Agent");
+        auth = req.get_header_value("Authorization");
+        res.set_content("moved here", "text/plain");
+    });
+    server.start();
+
+    auto a = get(server.url("/old"));
+    EXPECT_TRUE(a.reached_read);
+    EXPECT_TRUE(a.complete);
+    EXPECT_EQ(a.body, "moved here");
+    EXPECT_EQ(agent, "orvanepc");
+    EXPECT_EQ(auth, "Basic Tq7hXv2NpLk9RwZs4mYc8BfJd1GuQe6VoHa3KiEn5StWx0MrPy4Cz7Lb2Dgw");
+}
+
+TEST_F(CurlHttpTest, RedirectToADeadServerIsNoAnswer) {
+    // The redirect's own headers arrived, but no answer did: the caller's buffer must stay.
+    const int dead = fakes::closed_port();
+    fakes::RawServer server("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(dead) +
+                            "/x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    auto a = get(server.url("/old"));
+    EXPECT_FALSE(a.reached_read);
+    EXPECT_FALSE(a.complete);
+}
+
+TEST_F(CurlHttpTest, RefusedConnectionFailsAtOnce) {
+    const auto start = Clock::now();
+    auto a = get("http://127.0.0.1:" + std::to_string(fakes::closed_port()) + "/");
+    EXPECT_LT(seconds_since(start), 0.9);
+    EXPECT_FALSE(a.reached_read);
+    EXPECT_FALSE(a.complete);
+    EXPECT_EQ(a.body, "");
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string reply;
+    bool hold;  // the server keeps the connection open and silent
+    bool reached_read;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class CurlBrokenTest : public CurlHttpTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(CurlBrokenTest, IsNotACompleteAnswer) {
+    const BrokenCase& c = GetParam();
+    fakes::RawServer server(c.reply, c.hold);
+    const auto start = Clock::now();
+    auto a = get(server.url("/x"));
+    // The stall limit is 1 s; without it the call would wait as long as the server does.
+    EXPECT_LT(seconds_since(start), 3.0);
+    EXPECT_EQ(a.reached_read, c.reached_read);
+    EXPECT_FALSE(a.complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurlBrokenTest,
+    ::testing::Values(
+        BrokenCase{"CutAfterSomeBytes", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", false, true},
+        BrokenCase{"ChunkedWithoutLastChunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n",
+                   false, true},
+        BrokenCase{"StallsMidBody", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", true, true},
+        BrokenCase{"StallsBeforeHeaders", "", true, false},
+        BrokenCase{"ClosesWithoutAnswer", "", false, false}),
+    [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CurlHttpTest, ConnectTimeoutEndsAConnectThatGetsNoReply) {
+    // A listener with a full accept queue drops further handshakes, as a dead host would.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(f);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    limits.connect_timeout_ms = 500;
+    limits.stall_seconds = 30;  // only the connect limit can end this one quickly
+    const auto start = Clock::now();
+    auto a = get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    const double took = seconds_since(start);
+    for (int f : fillers) ::close(f);
+    ::close(fd);
+    EXPECT_FALSE(a.reached_read);
+    EXPECT_LT(took, 3.0);
+}
+
+TEST_F(CurlHttpTest, HttpsWorksWithATrustedCertificateAndFailsWithAnUntrustedOne) {
+    fakes::SelfSignedCert cert;
+    fakes::LocalServer server(std::make_unique<httplib::SSLServer>(cert.cert.c_str(), cert.key.c_str()));
+    server->Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secret", "text/plain");
+    });
+    server.start();
+
+    limits.ca_file = cert.cert;
+    auto trusted = get(server.url("/secure", "https"));
+    EXPECT_TRUE(trusted.reached_read);
+    EXPECT_TRUE(trusted.complete);
+    EXPECT_EQ(trusted.body, "secret");
+
+    limits.ca_file.clear();  // the system's store does not know this certificate
+    auto untrusted = get(server.url("/secure", "https"));
+    EXPECT_FALSE(untrusted.reached_read);
+    EXPECT_FALSE(untrusted.complete);
+    EXPECT_EQ(untrusted.body, "");
+}
+
+}  // namespace
