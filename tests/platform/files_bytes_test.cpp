@@ -1,0 +1,112 @@
+// Whole-file writes of raw bytes by the POSIX files backend: what a downloaded program is
+// stored with before it is started.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "platform/backends.h"
+#include "platform/error.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+class WriteBytes : public ::testing::Test {
+protected:
+    fakes::TempDir dir;
+    std::unique_ptr<platform::Files> files = platform::make_posix_files();
+};
+
+TEST_F(WriteBytes, StoresEveryByteWithTheModeAsked) {
+    const std::string bytes("\x7f" "ELF\0\x01\xff\r\n", 10);
+    struct Case {
+        bool executable;
+        unsigned mode;
+    } cases[] = {{true, 0755}, {false, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable);
+        const std::string path = dir.file(c.executable ? "prog.exe" : "plain.bin");
+        const mode_t old_mask = ::umask(077);  // a strict umask does not take the mode away
+        files->write_bytes(path, bytes, c.executable);
+        ::umask(old_mask);
+        EXPECT_EQ(files->read_all(path), bytes);
+        EXPECT_EQ(mode_of(path), c.mode);
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"prog.exe", "plain.bin"}));
+}
+
+TEST_F(WriteBytes, ALongerOldFileLeavesNoTail) {
+    const std::string path = dir.write("prog.exe", "an old program, far longer than the new one");
+    files->write_bytes(path, "new", true);
+    EXPECT_EQ(files->read_all(path), "new");
+    EXPECT_EQ(mode_of(path), 0755u);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"prog.exe"});
+}
+
+TEST_F(WriteBytes, WhatCannotBeWrittenThrowsAndLeavesEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<std::string(fakes::TempDir&)> make;  // returns the path to write
+        std::set<std::string> names_after;
+    } cases[] = {
+        {"read-only file",
+         [](fakes::TempDir& d) {
+             const std::string p = d.write("locked.exe", "old");
+             ::chmod(p.c_str(), 0555);
+             return p;
+         },
+         {"locked.exe"}},
+        {"a folder",
+         [](fakes::TempDir& d) {
+             d.folder("sub.exe");
+             return d.file("sub.exe");
+         },
+         {"sub.exe"}},
+        {"a link",
+         [](fakes::TempDir& d) {
+             const std::string target = d.write("target", "old");
+             ::symlink(target.c_str(), d.file("link.exe").c_str());
+             return d.file("link.exe");
+         },
+         {"target", "link.exe"}},
+        {"missing folder", [](fakes::TempDir& d) { return d.file("no such folder/prog.exe"); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes::TempDir d;
+        const std::string path = c.make(d);
+        EXPECT_THROW(files->write_bytes(path, "new", true), platform::Error);
+        EXPECT_EQ(names_in(d.path()), c.names_after);
+        if (fs::is_regular_file(path)) {
+            EXPECT_EQ(files->read_all(path), "old");
+        }
+    }
+}
+
+TEST_F(WriteBytes, AFolderWithoutTheRightToWriteLeavesNoTemporaryFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    const std::string sub = dir.folder("ro");
+    ::chmod(sub.c_str(), 0555);
+    EXPECT_THROW(files->write_bytes(sub + "prog.exe", "new", true), platform::Error);
+    ::chmod(sub.c_str(), 0755);
+    EXPECT_TRUE(names_in(sub).empty());
+}
+
+}  // namespace
