@@ -1,6 +1,6 @@
 // A download row against a server on 127.0.0.1, through the real HTTP backend and the real
-// start of a process: the program the server sends runs; an error page is stored but cannot
-// be started; an empty or broken answer stores and starts nothing.
+// start of a process: the program the server sends runs; an error page, an empty or broken
+// answer and a redirect from HTTPS to plain HTTP store and start nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +21,6 @@ using launcher_test::LauncherTest;
 namespace fs = std::filesystem;
 
 const char* const kNoConnection = "試験サーバの接続に失敗しました。インターネット環境の確認をお願いいたします。";
-const char* const kNotStarted = "試験プログラムを起動できませんでした。";
 
 // Leaves a note beside itself once it runs.
 const char* const kProgram = "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran.txt\"\n";
@@ -107,13 +106,50 @@ TEST_F(DownloadServer, TheProgramSentRunsFromTheProgramFolder) {
     EXPECT_EQ(authorization_, "Basic Tq7hXv2NpLk9RwZs4mYc8BfJd1GuQe6VoHa3KiEn5StWx0MrPy4Cz7Lb2Dgw");
 }
 
-TEST_F(DownloadServer, AnErrorPageIsStoredButCannotBeStarted) {
+TEST_F(DownloadServer, AnErrorPageIsNotStoredAsTheProgram) {
     EXPECT_FALSE(sign_in_as("10", server_.url("/files/")));
-    EXPECT_EQ(fp.files->read_all(folder() + "keyvane.exe"), kErrorPage);
-    EXPECT_EQ(process_->starts, std::vector<std::string>{folder() + "keyvane.exe"});
-    EXPECT_EQ(modal_seen.back(), std::string("failure ") + kNotStarted);
+    EXPECT_FALSE(fs::exists(folder() + "keyvane.exe"));
+    EXPECT_TRUE(process_->starts.empty());
+    EXPECT_EQ(modal_seen.back(), std::string("failure ") + kNoConnection);
     EXPECT_EQ(process_->ends, 0);
     EXPECT_TRUE(sign_in_enabled());
+}
+
+// The program comes over HTTPS; a redirect that would fetch it over plain HTTP, where it
+// could be swapped on the way, is not followed. One within HTTPS is.
+TEST_F(DownloadServer, ARedirectFromHttpsToHttpIsRefused) {
+    fakes::SelfSignedCert cert;
+    platform::CurlLimits limits;
+    limits.connect_timeout_ms = 1000;
+    limits.stall_seconds = 1;
+    limits.ca_file = cert.cert;
+    fp.platform.http = platform::make_curl_http(limits);
+    fakes::LocalServer secure(std::make_unique<httplib::SSLServer>(cert.cert.c_str(), cert.key.c_str()));
+    const std::string plain_program = server_.url("/files/solvetta.doc");
+    secure->Get("/down/solvetta.doc", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain_program);
+    });
+    secure->Get("/moved/solvetta.doc", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(secure.url("/kept/solvetta.doc", "https"));
+    });
+    secure->Get("/kept/solvetta.doc", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kProgram, "application/octet-stream");
+    });
+    secure.start();
+
+    EXPECT_FALSE(sign_in_as("1", secure.url("/down/", "https")));
+    EXPECT_EQ(modal_seen.back(), std::string("failure ") + kNoConnection);
+    EXPECT_FALSE(fs::exists(folder() + "solvetta.exe"));
+    EXPECT_TRUE(process_->starts.empty());
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        EXPECT_EQ(agent_, "") << "the plain server was asked";
+    }
+
+    launcher::unload_all_forms();
+    EXPECT_TRUE(sign_in_as("1", secure.url("/moved/", "https")));
+    EXPECT_EQ(process_->starts, std::vector<std::string>{folder() + "solvetta.exe"});
+    EXPECT_TRUE(wait_for(folder() + "ran.txt"));
 }
 
 TEST_F(DownloadServer, AnEmptyOrBrokenAnswerStoresAndStartsNothing) {
