@@ -139,6 +139,28 @@ TEST_F(FilesTest, HeldFolderAppendsCp932ToTheEndAndCreatesThePlainFile) {
     EXPECT_EQ(files->hold_trusted_folder(dir.path() + "missing/"), nullptr);
 }
 
+// The record file is written anew under its name, yet it stays the file its owner set up:
+// the mode it had before the append, whatever the umask of the examination.
+TEST_F(FilesTest, AnAppendKeepsTheModeOfTheExistingFile) {
+    auto folder = files->hold_trusted_folder(dir.path());
+    ASSERT_TRUE(folder);
+    for (const mode_t mask : {0022, 0077, 0}) {
+        for (const mode_t mode : {0600, 0640, 0644, 0664, 0604, 0700}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", umask " + std::to_string(mask));
+            const std::string path = dir.write("result.txt", "earlier,");
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            const mode_t old_mask = ::umask(mask);
+            folder->append_cp932("result.txt", "next");
+            ::umask(old_mask);
+            EXPECT_EQ(files->read_all(path), "earlier,next");
+            struct stat st {};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+    }
+}
+
 TEST_F(FilesTest, HeldFolderWritesOnlyIntoAPlainFileOfItsOwnAndNeverWaits) {
     const std::string outside = dir.write("outside.txt", "theirs");
     const std::string folder_path = dir.folder("bramwick_result");
