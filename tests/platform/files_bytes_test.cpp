@@ -1,5 +1,6 @@
 // Whole-file writes of raw bytes through a held folder of the POSIX files backend: what a
 // downloaded program is stored with before it is started, and the file held open after.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 
 #include "platform/backends.h"
 #include "platform/error.h"
+#include "support/another_account.h"
+#include "support/as_another_uid.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -116,6 +119,70 @@ TEST_F(WriteBytes, AFolderWithoutTheRightToWriteLeavesNoTemporaryFile) {
     EXPECT_THROW(write(sub, "prog.exe", "new", true), platform::Error);
     ::chmod(sub.c_str(), 0755);
     EXPECT_TRUE(names_in(sub).empty());
+}
+
+// The same as a uid without an account, where root would pass every right: a folder of the
+// user's own without the right to write, and a file of the user's own marked read-only in a
+// folder the user may write, each keep what they hold and get no temporary file beside it.
+TEST_F(WriteBytes, WithoutTheRightToWriteNothingIsWrittenForAUidWithoutAnAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking on a uid without an account needs root";
+    const uid_t me = fakes::uid_without_account();
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the uid enters the test's folder as its /tmp
+    struct Case {
+        const char* what;
+        std::string folder;  // as the child sees it
+        mode_t folder_mode;
+        mode_t file_mode;  // of an old "prog.exe" in it; 0 for none
+    } const cases[] = {
+        {"a folder without the right to write", "/tmp/ro/", 0555, 0},
+        {"a read-only old file in a folder open to the user", "/tmp/rw/", 0755, 0555},
+    };
+    const auto run = fakes::run_as_uid_with_own_tmp(
+        me, dir.path(),
+        [&] {
+            for (const Case& c : cases) {
+                if (::mkdir(c.folder.c_str(), 0700) != 0) return "cannot make " + c.folder;
+                if (c.file_mode != 0) {
+                    const std::string file = c.folder + "prog.exe";
+                    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                    if (fd < 0 || ::write(fd, "old", 3) != 3 || ::fchown(fd, me, me) != 0 || ::fchmod(fd, c.file_mode) != 0)
+                        return "cannot make " + file;
+                    ::close(fd);
+                }
+                if (::chown(c.folder.c_str(), me, me) != 0 || ::chmod(c.folder.c_str(), c.folder_mode) != 0)
+                    return "cannot set up " + c.folder;
+            }
+            return std::string();
+        },
+        [&] {
+            // One line a case: whether the write threw.
+            std::string said;
+            for (const Case& c : cases) {
+                bool threw = false;
+                try {
+                    write(c.folder, "prog.exe", "new", true);
+                } catch (const platform::Error&) {
+                    threw = true;
+                }
+                said += threw ? "threw\n" : "wrote\n";
+            }
+            return said;
+        });
+    if (run.status == fakes::UidRun::kNoOwnTmp) GTEST_SKIP() << "a mount namespace for a /tmp of the test's own could not be made";
+    ASSERT_EQ(run.status, 0) << run.said;
+    EXPECT_EQ(run.said, "threw\nthrew\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.path() + c.folder.substr(std::string("/tmp/").size());
+        ::chmod(folder.c_str(), 0755);
+        if (c.file_mode == 0) {
+            EXPECT_TRUE(names_in(folder).empty());
+        } else {
+            EXPECT_EQ(names_in(folder), std::set<std::string>{"prog.exe"});
+            EXPECT_EQ(files->read_all(folder + "prog.exe"), "old");
+            EXPECT_EQ(mode_of(folder + "prog.exe"), c.file_mode);
+        }
+    }
 }
 
 // What is started is the file held, whatever its name leads to by then: the name is seen to
