@@ -348,10 +348,14 @@ TEST_F(CurlHttpTest, ACertificateForAnotherHostIsRefused) {
         });
         server.start();
         limits.ca_file = centre.ca_cert;
-        auto a = get(server.url("/secure", "https"));
-        EXPECT_EQ(a.reached_read, c.trusted);
-        EXPECT_EQ(a.complete, c.trusted);
-        EXPECT_EQ(a.body, c.trusted ? "secret" : "");
+        // The answers and the programs downloaded alike.
+        const auto http = platform::make_curl_http(limits);
+        for (const auto& a : {http->get(server.url("/secure", "https"), "orvanepc", kHeader),
+                              http->get_keeping_https(server.url("/secure", "https"), "orvanepc", kHeader)}) {
+            EXPECT_EQ(a.reached_read, c.trusted);
+            EXPECT_EQ(a.complete, c.trusted);
+            EXPECT_EQ(a.body, c.trusted ? "secret" : "");
+        }
     }
 }
 
