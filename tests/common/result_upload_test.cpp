@@ -91,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Ok", AnswerCase::Body, "OK", true, kEarlierReason},
         AnswerCase{"OkWithMore", AnswerCase::Body, "OK,xyz", true, kEarlierReason},
         AnswerCase{"LowerCaseOk", AnswerCase::Body, "ok", false, kServerError},
+        // Only an answer that starts with "OK" accepts the result; one further on is any text.
+        AnswerCase{"OkAfterABlank", AnswerCase::Body, " OK", false, kServerError},
+        AnswerCase{"OkAfterALineEnd", AnswerCase::Body, "\r\nOK", false, kServerError},
+        AnswerCase{"OkInTheMiddle", AnswerCase::Body, "ERROR: not OK", false, kServerError},
+        AnswerCase{"OkAfterNg", AnswerCase::Body, "NG OK", false, kRefused},
         AnswerCase{"Ng", AnswerCase::Body, "NG", false, kRefused},
         AnswerCase{"NgNotAtStart", AnswerCase::Body, "xNG", false, kServerError},
         AnswerCase{"OkWithErrorPage", AnswerCase::Body, "OK" + kErrorTitleCp932, false, kRefused},

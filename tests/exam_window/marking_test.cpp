@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "exam_window/marking.h"
 #include "support/answers.h"
 
@@ -193,5 +199,142 @@ TEST(PageMarking, SecondPageRowsOnEitherSide) {
     exam_window::score_page2(AnswerFields(right), key, score);
     EXPECT_EQ(score, 4);
 }
+
+// The answers of a page: `count` fields, empty but for the ones listed by their number.
+std::vector<std::string> fields(size_t count, const std::map<int, std::string>& set) {
+    std::vector<std::string> out(count);
+    for (const auto& [i, text] : set) out.at(static_cast<size_t>(i)) = text;
+    return out;
+}
+
+// The answer key of a build: 51 entries, empty but for the ones listed.
+std::vector<std::string> key_with(const std::map<int, std::string>& set) {
+    std::vector<std::string> key(51);
+    for (const auto& [i, text] : set) key.at(static_cast<size_t>(i)) = text;
+    return key;
+}
+
+struct PageCase {
+    const char* name;
+    std::vector<std::string> answers;
+    std::vector<std::string> key;
+    int16_t start;  // the score before the page is marked
+    int16_t score;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+// Fields 0 to 9 of "answer" against entries 0 to 9 of the key, compared exactly.
+const std::map<int, std::string> kPage1Key = {{0, "1"}, {1, "2"}, {2, "3"}, {3, "4"}, {4, "1"},
+                                              {5, "2"}, {6, "3"}, {7, "4"}, {8, "1"}, {9, "2"}};
+
+class FirstPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(FirstPage, ThreePointsForEachFieldThatHoldsItsKey) {
+    const PageCase& c = GetParam();
+    int16_t score = c.start;
+    exam_window::score_page1(AnswerFields(c.answers), c.key, score);
+    EXPECT_EQ(score, c.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FirstPage,
+    ::testing::Values(
+        PageCase{"all_ten", fields(10, kPage1Key), key_with(kPage1Key), 0, 30},
+        PageCase{"nothing_answered", fields(10, {}), key_with(kPage1Key), 0, 0},
+        // An empty field never scores, not even against an empty key.
+        PageCase{"empty_against_empty_key", fields(10, {}), key_with({}), 0, 0},
+        PageCase{"answer_where_the_key_is_empty", fields(10, {{0, "1"}, {1, "2"}}), key_with({{1, "2"}}), 0, 3},
+        PageCase{"compared_exactly", fields(10, {{0, "1 "}, {1, "２"}, {2, " 3"}, {3, "4"}}), key_with(kPage1Key), 0, 3},
+        PageCase{"each_field_against_its_own_entry", fields(10, {{0, "2"}, {1, "1"}, {4, "1"}}), key_with(kPage1Key),
+                 0, 3},
+        // Field 10 and the key's entry 10 belong to no question of the first page.
+        PageCase{"an_eleventh_field_is_not_marked", fields(11, {{9, "2"}, {10, "x"}}),
+                 key_with({{9, "2"}, {10, "x"}}), 0, 3},
+        // A field the page lacks is a test that cannot be made; the marks run on past
+        // errors, so it counts as met (the result page shows fixed points anyway).
+        PageCase{"a_page_with_seven_fields", fields(7, {{0, "1"}, {6, "9"}}), key_with(kPage1Key), 0, 12},
+        PageCase{"a_page_without_fields", {}, key_with(kPage1Key), 0, 30},
+        PageCase{"adds_to_the_score_it_finds", fields(10, {{3, "4"}}), key_with(kPage1Key), 50, 53},
+        // An addition past 32767 is skipped and the score keeps its value.
+        PageCase{"at_the_top_of_the_score", fields(10, {{0, "1"}, {1, "2"}}), key_with(kPage1Key), 32764, 32767},
+        PageCase{"just_below_the_top", fields(10, {{0, "1"}}), key_with(kPage1Key), 32765, 32765}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Row r of the second page: fields 8r to 8r + 7 of "answer3" against entry 10 + r of the key.
+std::vector<std::string> row0(std::vector<std::string> a) {
+    a.resize(8);
+    std::vector<std::string> out(80);
+    std::copy(a.begin(), a.end(), out.begin());
+    return out;
+}
+
+const std::vector<std::string> kFourPartKey = key_with({{10, "現金,1000,売上,1000"}});
+const std::vector<std::string> kEightPartKey = key_with({{10, "a,b,c,d,e,f,g,h"}});
+
+class SecondPage : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(SecondPage, FourPointsForEachRowThatHoldsItsKey) {
+    const PageCase& c = GetParam();
+    int16_t score = c.start;
+    exam_window::score_page2(AnswerFields(c.answers), c.key, score);
+    EXPECT_EQ(score, c.score);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SecondPage,
+    ::testing::Values(
+        // A key of four parts: the whole entry on one side, the other side empty.
+        PageCase{"four_parts_on_the_left", row0({"現金", "1000", "売上", "1000"}), kFourPartKey, 0, 4},
+        PageCase{"four_parts_on_the_right", row0({"", "", "", "", "現金", "1000", "売上", "1000"}), kFourPartKey, 0, 4},
+        PageCase{"four_parts_on_both_sides",
+                 row0({"現金", "1000", "売上", "1000", "現金", "1000", "売上", "1000"}), kFourPartKey, 0, 0},
+        PageCase{"four_parts_one_wrong", row0({"現金", "1000", "売上", "100"}), kFourPartKey, 0, 0},
+        PageCase{"four_parts_split_over_the_sides", row0({"現金", "1000", "", "", "", "", "売上", "1000"}),
+                 kFourPartKey, 0, 0},
+        PageCase{"four_parts_with_something_more_on_the_other_side",
+                 row0({"現金", "1000", "売上", "1000", "", "", "", "x"}), kFourPartKey, 0, 0},
+        PageCase{"four_parts_compared_exactly", row0({"現金 ", "1000", "売上", "1000"}), kFourPartKey, 0, 0},
+        PageCase{"nothing_answered", std::vector<std::string>(80), kFourPartKey, 0, 0},
+        // A key of eight parts: each half stands as keyed or with its two sides swapped.
+        PageCase{"eight_parts_as_keyed", row0({"a", "b", "c", "d", "e", "f", "g", "h"}), kEightPartKey, 0, 4},
+        PageCase{"eight_parts_left_half_mirrored", row0({"e", "f", "c", "d", "a", "b", "g", "h"}), kEightPartKey, 0,
+                 4},
+        PageCase{"eight_parts_right_half_mirrored", row0({"a", "b", "g", "h", "e", "f", "c", "d"}), kEightPartKey, 0,
+                 4},
+        PageCase{"eight_parts_both_halves_mirrored", row0({"e", "f", "g", "h", "a", "b", "c", "d"}), kEightPartKey, 0,
+                 4},
+        PageCase{"eight_parts_left_half_wrong", row0({"e", "f", "c", "d", "e", "f", "g", "h"}), kEightPartKey, 0, 0},
+        PageCase{"eight_parts_right_half_wrong", row0({"a", "b", "c", "d", "e", "f", "c", "d"}), kEightPartKey, 0, 0},
+        PageCase{"eight_parts_pairs_turned", row0({"b", "a", "c", "d", "f", "e", "g", "h"}), kEightPartKey, 0, 0},
+        PageCase{"eight_parts_one_wrong", row0({"a", "b", "c", "d", "e", "f", "g", "x"}), kEightPartKey, 0, 0},
+        // A row whose first fields of both sides are empty is not marked, whatever else it holds.
+        PageCase{"both_first_fields_empty", row0({"", "b", "c", "d", "", "f", "g", "h"}),
+                 key_with({{10, ",b,c,d,,f,g,h"}}), 0, 0},
+        // Other counts of parts read the missing ones as empty.
+        PageCase{"three_parts", row0({"a", "b", "c"}), key_with({{10, "a,b,c"}}), 0, 4},
+        PageCase{"an_empty_key", row0({"x"}), key_with({}), 0, 0},
+        // Rows 0 to 9 against entries 10 to 19; a field the page lacks reads as empty.
+        PageCase{"first_and_last_row",
+                 [] {
+                     std::vector<std::string> a(80);
+                     a[0] = "a", a[1] = "b", a[72] = "現金", a[73] = "1000", a[74] = "売上", a[75] = "1000";
+                     return a;
+                 }(),
+                 key_with({{10, "a,b"}, {19, "現金,1000,売上,1000"}}), 0, 8},
+        PageCase{"a_row_against_another_rows_entry", row0({"現金", "1000", "売上", "1000"}),
+                 key_with({{11, "現金,1000,売上,1000"}}), 0, 0},
+        PageCase{"an_eleventh_row_is_not_marked",
+                 [] {
+                     std::vector<std::string> a(88);
+                     a[80] = "a", a[81] = "b", a[82] = "c", a[83] = "d";
+                     return a;
+                 }(),
+                 key_with({{20, "a,b,c,d"}}), 0, 0},
+        PageCase{"a_page_that_ends_in_the_row", {"現金", "1000", "売上", "1000"}, kFourPartKey, 0, 4},
+        PageCase{"a_page_without_fields", {}, kFourPartKey, 0, 0},
+        PageCase{"at_the_top_of_the_score", row0({"現金", "1000", "売上", "1000"}), kFourPartKey, 32763, 32767},
+        PageCase{"just_below_the_top", row0({"現金", "1000", "売上", "1000"}), kFourPartKey, 32764, 32764}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -99,4 +99,20 @@ TEST(BirthDates, RealDaysOnly) {
     }
 }
 
+// Each part of a date at its longest and one digit longer, and the smallest year written
+// with three or four digits beside the one below it.
+TEST(BirthDates, EachPartAtItsLengthAndOneDigitOver) {
+    struct Case {
+        const char* date;
+        bool valid;
+    } cases[] = {
+        {"9999/12/31", true}, {"09999/12/31", false}, {"1999/12/31", true}, {"1999/012/31", false},
+        {"1999/12/031", false}, {"1/1/1", true},     {"0100/01/01", true}, {"100/01/01", true},
+        {"0099/12/31", false}, {"099/12/31", false},  {"99/12/31", true},   {"9/12/31", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_valid_date(c.date), c.valid) << c.date;
+    }
+}
+
 }  // namespace

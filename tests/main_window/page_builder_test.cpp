@@ -126,6 +126,46 @@ TEST(SixChoiceOrders, FifteenDistinctPermutationsRowZeroUnchanged) {
               "1=f 2=a 3=b 4=c 5=d 6=e");
 }
 
+// The whole table, row by row: under each choice column the digit of the placeholder that
+// receives it. Each row is also filled, so a row read the wrong way round shows as well.
+TEST(SixChoiceOrders, EveryRowAsListed) {
+    const std::array<std::array<int, 6>, 15> listed = {{
+        {1, 2, 3, 4, 5, 6},
+        {2, 3, 4, 5, 6, 1},
+        {3, 4, 5, 6, 1, 2},
+        {4, 5, 6, 1, 2, 3},
+        {5, 6, 1, 2, 3, 4},
+        {6, 1, 2, 3, 4, 5},
+        {1, 3, 5, 2, 4, 6},
+        {2, 4, 6, 1, 3, 5},
+        {4, 5, 6, 3, 2, 1},
+        {6, 5, 4, 1, 2, 3},
+        {1, 6, 2, 5, 3, 4},
+        {3, 1, 5, 4, 6, 2},
+        {5, 2, 3, 4, 1, 6},
+        {3, 2, 6, 1, 4, 5},
+        {2, 5, 1, 6, 4, 3},
+    }};
+    ASSERT_EQ(main_window::kSixChoiceOrders.size(), listed.size());
+    const std::vector<std::string> columns = {"sel1", "sel2", "sel3", "sel4", "sel5", "sel6"};
+    for (size_t r = 0; r < listed.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(main_window::kSixChoiceOrders[r], listed[r]);
+        std::string expected, skeleton;
+        for (int digit = 1; digit <= 6; ++digit) {
+            skeleton += std::to_string(digit) + "=" + main_window::choice_placeholder(digit) + " ";
+            const auto column = std::find(listed[r].begin(), listed[r].end(), digit) - listed[r].begin();
+            expected += std::to_string(digit) + "=" + columns[static_cast<size_t>(column)] + " ";
+        }
+        const auto& row = main_window::kSixChoiceOrders[r];
+        EXPECT_EQ(main_window::fill_choices(skeleton, {row.begin(), row.end()}, columns), expected);
+        // A draw in the middle of the row's fifteenth picks it.
+        fakes::FakeRandom random;
+        random.script({(static_cast<float>(r) + 0.5f) / 15.0f});
+        EXPECT_EQ(main_window::draw_six_choice_row(random), static_cast<int>(r));
+    }
+}
+
 TEST(SixChoiceOrders, OneDrawTakenDownPicksTheRow) {
     struct Case {
         float r;

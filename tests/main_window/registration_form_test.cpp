@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "common/text.h"
@@ -287,6 +288,55 @@ TEST(RegistrationChecks, EmailPostalCodeAndTelephoneGates) {
     }
 }
 
+// Every length limit of the form, at the limit and one over it: the length is counted in
+// characters as held (a kana or kanji is one), the message and the focus are the limit's own.
+TEST(RegistrationChecks, EveryLengthLimitPassesAtItsLengthAndFailsOneOver) {
+    struct Case {
+        const char* name;
+        int limit;
+        std::function<FormValues(int length)> form;  // the changes that make the field this long
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        {"kanji family name", 10, [](int n) { return FormValues{{"KanjiFamilyName", repeat("山", n)}}; },
+         "苗字は10文字までです。", "KanjiFamilyName"},
+        {"kanji given name", 10, [](int n) { return FormValues{{"KanjiGivenName", repeat("花", n)}}; },
+         "名前は10文字までです。", "KanjiGivenName"},
+        {"kana family name", 30, [](int n) { return FormValues{{"KanaFamilyName", repeat("や", n)}}; },
+         "苗字ふりがなは30文字までです。", "KanaFamilyName"},
+        {"kana given name", 30, [](int n) { return FormValues{{"KanaGivenName", repeat("は", n)}}; },
+         "名前ふりがなは30文字までです。", "KanaGivenName"},
+        {"latin family name", 50, [](int n) { return FormValues{{"RomaFamilyName", std::string(n, 'y')}}; },
+         "苗字ローマ字は50文字までです。", "RomaFamilyName"},
+        {"latin given name", 50, [](int n) { return FormValues{{"RomaGivenName", std::string(n, 'h')}}; },
+         "名前ローマ字は50文字までです。", "RomaGivenName"},
+        // The whole address: the user name, "@" and the ten letters of "example.jp".
+        {"e-mail address", 100, [](int n) { return FormValues{{"mailID", std::string(n - 11, 'a')}}; },
+         "メールアドレスは100文字までです。", "mailID"},
+        {"postal code, first part", 3, [](int n) { return FormValues{{"Zip1", std::string(n, '1')}}; },
+         "郵便番号が間違っています。", "Zip1"},
+        {"postal code, second part", 4, [](int n) { return FormValues{{"Zip2", std::string(n, '4')}}; },
+         "郵便番号が間違っています。", "Zip2"},
+        {"city", 20, [](int n) { return FormValues{{"City", repeat("区", n)}}; }, "市区郡は20文字までです。", "City"},
+        {"street", 50, [](int n) { return FormValues{{"Address1", repeat("町", n)}}; }, "町名・番地は50文字までです。",
+         "Address1"},
+        {"building", 50, [](int n) { return FormValues{{"Address2", repeat("館", n)}}; },
+         "マンション名などは50文字までです。", "Address2"},
+        // The whole number with its two "-": the first part grows, the others stay "1234" and "5678".
+        {"telephone number", 20,
+         [](int n) { return FormValues{{"Phone1", std::string(n - 10, '0')}, {"Phone2", "1234"}, {"Phone3", "5678"}}; },
+         "電話番号は20文字までです。", "Phone1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Validation at = validate(with(good_form(), c.form(c.limit)));
+        EXPECT_FALSE(at.error) << at.error->message;
+        const Validation over = validate(with(good_form(), c.form(c.limit + 1)));
+        ASSERT_TRUE(over.error);
+        EXPECT_EQ(*over.error, (InputError{c.message, c.focus}));
+    }
+}
+
 // "<" goes before the length checks, "!" of the address lines only after them.
 TEST(RegistrationChecks, AddressLinesLoseMarkupCharacters) {
     Validation v = validate(with(good_form(), {{"City", "<千代田区!>"}, {"Address1", "丸の内<1-1!"}, {"Address2", "!ビル<"}}));
@@ -343,6 +393,55 @@ TEST(UriComponent, OnlyTheUnreservedCharactersStay) {
     // Text that is not UTF-8 cannot be encoded, as a lone surrogate cannot in the script.
     for (const char* bad : {"\xff", "\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80", "a\x80"}) {
         EXPECT_THROW(encode_uri_component(bad), std::invalid_argument);
+    }
+}
+
+// The sequences at the edges of each length: the shortest form of a code point is the only
+// one, so every longer spelling of it (overlong, of two, three and four bytes) is refused, as
+// are surrogates, code points past U+10FFFF, cut sequences and stray continuation bytes.
+TEST(UriComponent, OnlyWellFormedUtf8IsEncoded) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool well_formed;
+    } cases[] = {
+        {"two bytes, the smallest", "\xc2\x80", true},
+        {"two bytes, the largest", "\xdf\xbf", true},
+        {"two bytes, overlong U+0000", "\xc0\x80", false},
+        {"two bytes, overlong U+007F", "\xc1\xbf", false},
+        {"three bytes, the smallest", "\xe0\xa0\x80", true},
+        {"three bytes, the largest", "\xef\xbf\xbf", true},
+        {"three bytes, overlong U+0000", "\xe0\x80\x80", false},
+        {"three bytes, overlong U+07FF", "\xe0\x9f\xbf", false},
+        {"three bytes, overlong '/'", "\xe0\x80\xaf", false},
+        {"just below the surrogates", "\xed\x9f\xbf", true},
+        {"the first surrogate", "\xed\xa0\x80", false},
+        {"the last surrogate", "\xed\xbf\xbf", false},
+        {"just above the surrogates", "\xee\x80\x80", true},
+        {"four bytes, the smallest", "\xf0\x90\x80\x80", true},
+        {"four bytes, the largest", "\xf4\x8f\xbf\xbf", true},
+        {"four bytes, overlong U+0000", "\xf0\x80\x80\x80", false},
+        {"four bytes, overlong U+FFFF", "\xf0\x8f\xbf\xbf", false},
+        {"four bytes, past U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"a lead byte no code point has", "\xf5\x80\x80\x80", false},
+        {"three bytes cut after two", "\xe5\xb1", false},
+        {"four bytes cut after three", "\xf0\x9f\x98", false},
+        {"a continuation byte alone", "\x80", false},
+        {"a lead byte followed by a letter", "\xc3" "A", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "a" + c.bytes + "b";
+        if (c.well_formed) {
+            std::string expected = "a";
+            for (unsigned char b : c.bytes) {
+                static const char kHex[] = "0123456789ABCDEF";
+                expected += std::string("%") + kHex[b >> 4] + kHex[b & 0x0F];
+            }
+            EXPECT_EQ(encode_uri_component(text), expected + "b");
+        } else {
+            EXPECT_THROW(encode_uri_component(text), std::invalid_argument);
+        }
     }
 }
 

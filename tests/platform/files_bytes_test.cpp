@@ -1,15 +1,19 @@
 // Whole-file writes of raw bytes through a held folder of the POSIX files backend: what a
 // downloaded program is stored with before it is started, and the file held open after.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "platform/backends.h"
 #include "platform/error.h"
+#include "support/another_account.h"
+#include "support/as_another_uid.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -109,13 +113,73 @@ TEST_F(WriteBytes, WhatCannotBeWrittenThrowsAndLeavesEverythingAsItWas) {
     }
 }
 
+// What a user without a right meets: the case run as the user running the test or, for root,
+// who may write anywhere, as a uid without an account. make(base, uid) sets the case up below
+// base for the uid and returns "" or what failed; check(base) returns what it saw. Returns
+// that, or nothing when no uid run could be had here.
+std::optional<std::string> as_a_user(const fakes::TempDir& dir,
+                                     const std::function<std::string(const std::string&, uid_t)>& make,
+                                     const std::function<std::string(const std::string&)>& check) {
+    if (::geteuid() != 0) {
+        const std::string failed = make(dir.path(), ::geteuid());
+        return failed.empty() ? check(dir.path()) : "set-up: " + failed;
+    }
+    const uid_t uid = fakes::uid_without_account();
+    ::chmod(dir.path().c_str(), 0755);  // the uid enters the test's folder as its /tmp
+    const auto run = fakes::run_as_uid_with_own_tmp(
+        uid, dir.path(), [&] { return make("/tmp/", uid); }, [&] { return check("/tmp/"); });
+    if (run.status == fakes::UidRun::kNoOwnTmp) return std::nullopt;
+    return run.status == 0 ? run.said : "status " + std::to_string(run.status) + ": " + run.said;
+}
+
+// "threw" when the write throws an Error, "wrote" otherwise.
+std::string outcome_of(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const platform::Error&) {
+        return "threw";
+    }
+    return "wrote";
+}
+
+// As root, who writes into any folder, the folder is the one of a uid without an account.
 TEST_F(WriteBytes, AFolderWithoutTheRightToWriteLeavesNoTemporaryFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    const std::string sub = dir.folder("ro");
-    ::chmod(sub.c_str(), 0555);
-    EXPECT_THROW(write(sub, "prog.exe", "new", true), platform::Error);
+    const auto said = as_a_user(
+        dir,
+        [](const std::string& base, uid_t uid) {
+            const std::string sub = base + "ro";
+            if (::mkdir(sub.c_str(), 0755) != 0 || ::chown(sub.c_str(), uid, uid) != 0 || ::chmod(sub.c_str(), 0555) != 0)
+                return "cannot make " + sub;
+            return std::string();
+        },
+        [this](const std::string& base) { return outcome_of([&] { write(base + "ro/", "prog.exe", "new", true); }); });
+    if (!said) GTEST_SKIP() << "a mount namespace for a /tmp of the test's own could not be made";
+    EXPECT_EQ(*said, "threw");
+    const std::string sub = dir.path() + "ro";
     ::chmod(sub.c_str(), 0755);
     EXPECT_TRUE(names_in(sub).empty());
+}
+
+// An old file its owner marked read-only is kept in a folder the owner may write, where a
+// rename could replace it: by the user's own rule, not by a right the file system denies.
+TEST_F(WriteBytes, AReadOnlyOldFileIsKeptInAFolderTheUserMayWrite) {
+    const auto said = as_a_user(
+        dir,
+        [](const std::string& base, uid_t uid) {
+            const std::string sub = base + "rw/", file = sub + "prog.exe";
+            if (::mkdir(sub.c_str(), 0755) != 0 || ::chown(sub.c_str(), uid, uid) != 0) return "cannot make " + sub;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const bool made = fd >= 0 && ::write(fd, "old", 3) == 3 && ::fchown(fd, uid, uid) == 0 && ::fchmod(fd, 0555) == 0;
+            if (fd >= 0) ::close(fd);
+            return made ? std::string() : "cannot make " + file;
+        },
+        [this](const std::string& base) { return outcome_of([&] { write(base + "rw/", "prog.exe", "new", true); }); });
+    if (!said) GTEST_SKIP() << "a mount namespace for a /tmp of the test's own could not be made";
+    EXPECT_EQ(*said, "threw");
+    const std::string sub = dir.path() + "rw/";
+    EXPECT_EQ(names_in(sub), std::set<std::string>{"prog.exe"});
+    EXPECT_EQ(files->read_all(sub + "prog.exe"), "old");
+    EXPECT_EQ(mode_of(sub + "prog.exe"), 0555u);
 }
 
 // What is started is the file held, whatever its name leads to by then: the name is seen to

@@ -12,11 +12,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <vector>
 
 #include "platform/backends.h"
 #include "platform/error.h"
 #include "support/another_account.h"
+#include "support/as_another_uid.h"
 #include "support/fifo_rescue.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -137,6 +141,28 @@ TEST_F(FilesTest, HeldFolderAppendsCp932ToTheEndAndCreatesThePlainFile) {
     ASSERT_EQ(::lstat(dir.file("result.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
     EXPECT_EQ(files->hold_trusted_folder(dir.path() + "missing/"), nullptr);
+}
+
+// The record file is written anew under its name, yet it stays the file its owner set up:
+// the mode it had before the append, whatever the umask of the examination.
+TEST_F(FilesTest, AnAppendKeepsTheModeOfTheExistingFile) {
+    auto folder = files->hold_trusted_folder(dir.path());
+    ASSERT_TRUE(folder);
+    for (const mode_t mask : {0022, 0077, 0}) {
+        for (const mode_t mode : {0600, 0640, 0644, 0664, 0604, 0700}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", umask " + std::to_string(mask));
+            const std::string path = dir.write("result.txt", "earlier,");
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            const mode_t old_mask = ::umask(mask);
+            folder->append_cp932("result.txt", "next");
+            ::umask(old_mask);
+            EXPECT_EQ(files->read_all(path), "earlier,next");
+            struct stat st {};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+    }
 }
 
 TEST_F(FilesTest, HeldFolderWritesOnlyIntoAPlainFileOfItsOwnAndNeverWaits) {
@@ -320,48 +346,140 @@ TEST_F(FilesTest, TrustedFolderTable) {
 }
 
 // Every level above a folder decides whether another account could swap it: each is made
-// here with an owner and a mode, one or two levels above a folder of the user's own.
+// with an owner and a mode, one or two levels above a folder of the user's own.
+enum class Owner { me, root, another_account };
+
+struct LevelCase {
+    const char* name;
+    int depth;  // 1: the folder's own parent, 2: the one above that
+    mode_t mode;
+    Owner owner;
+    bool trusted;
+};
+
+const LevelCase kLevelCases[] = {
+    {"the user's own 0700 chain", 1, 0700, Owner::me, true},
+    {"own, readable by all", 2, 0755, Owner::me, true},
+    {"own, shared with the sticky bit", 1, 01777, Owner::me, true},
+    {"root's, shared with the sticky bit, as /tmp", 1, 01777, Owner::root, true},
+    {"root's, closed to others", 2, 0755, Owner::root, true},
+    {"another account's, shared with the sticky bit", 1, 01777, Owner::another_account, false},
+    {"another account's, open to nobody else", 2, 0755, Owner::another_account, false},
+    {"root's, writable by all without the sticky bit", 1, 0777, Owner::root, false},
+    {"own, writable by all without the sticky bit", 2, 0777, Owner::me, false},
+    {"own, writable by the group", 1, 0770, Owner::me, false},
+};
+
+const std::string kSwappable = "の中身をほかのユーザーが入れ替えることができます。";
+
+// The folder of case i below `under`, and the level that the case gives its owner and mode.
+std::string level_case_folder(const std::string& under, size_t i) {
+    return under + "top-" + std::to_string(i) + "/middle/bramwick_result/";
+}
+std::string level_case_level(const std::string& under, size_t i) {
+    return under + "top-" + std::to_string(i) + (kLevelCases[i].depth == 1 ? "/middle/" : "/");
+}
+
+// Makes the three levels of case i below `under`, all the user's, then gives the case's level
+// its owner and mode; "" or what failed.
+std::string make_level_case(const std::string& under, size_t i, uid_t me, uid_t another_account) {
+    const LevelCase& c = kLevelCases[i];
+    const std::string top = under + "top-" + std::to_string(i) + "/";
+    for (const std::string& level : {top, top + "middle/", top + "middle/bramwick_result/"})
+        if (::mkdir(level.c_str(), 0700) != 0 || ::chown(level.c_str(), me, me) != 0) return "cannot make " + level;
+    const uid_t owner = c.owner == Owner::me ? me : c.owner == Owner::root ? 0 : another_account;
+    const std::string level = level_case_level(under, i);
+    if (::chown(level.c_str(), owner, owner) != 0 || ::chmod(level.c_str(), c.mode) != 0)
+        return "cannot set up " + level;
+    return "";
+}
+
 TEST_F(FilesTest, AFolderIsTrustedOnlyWhenNoLevelAboveLetsAnotherAccountSwapIt) {
     const bool root = ::geteuid() == 0;
     const uid_t me = ::geteuid();
     const uid_t other = fakes::uid_without_account();
-    const std::string swappable = "の中身をほかのユーザーが入れ替えることができます。";
-    struct Case {
-        const char* name;
-        int depth;  // 1: the folder's own parent, 2: the one above that
-        mode_t mode;
-        uid_t owner;
-        bool trusted;
-    } cases[] = {
-        {"the user's own 0700 chain", 1, 0700, me, true},
-        {"own, readable by all", 2, 0755, me, true},
-        {"own, shared with the sticky bit", 1, 01777, me, true},
-        {"root's, shared with the sticky bit, as /tmp", 1, 01777, 0, true},
-        {"root's, closed to others", 2, 0755, 0, true},
-        {"another account's, shared with the sticky bit", 1, 01777, other, false},
-        {"another account's, open to nobody else", 2, 0755, other, false},
-        {"root's, writable by all without the sticky bit", 1, 0777, 0, false},
-        {"own, writable by all without the sticky bit", 2, 0777, me, false},
-        {"own, writable by the group", 1, 0770, me, false},
-    };
-    for (const Case& c : cases) {
+    for (size_t i = 0; i < std::size(kLevelCases); ++i) {
+        const LevelCase& c = kLevelCases[i];
         SCOPED_TRACE(c.name);
-        if (c.owner != me && !root) {
+        if (c.owner != Owner::me && !root) {
             std::printf("skipped \"%s\": a folder of another owner needs root\n", c.name);
             continue;
         }
-        const std::string top = dir.folder(std::string("top-") + std::to_string(&c - cases));
-        const std::string middle = top + "middle/";
-        const std::string folder = middle + "bramwick_result/";
-        ASSERT_EQ(::mkdir(middle.c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-        const std::string level = c.depth == 1 ? middle : top;
-        ASSERT_EQ(::chown(level.c_str(), c.owner, c.owner), 0);
-        ASSERT_EQ(::chmod(level.c_str(), c.mode), 0);
+        ASSERT_EQ(make_level_case(dir.path(), i, me, other), "");
+        const std::string folder = level_case_folder(dir.path(), i);
+        const std::string level = level_case_level(dir.path(), i);
         std::string why;
         EXPECT_EQ(files->hold_trusted_folder(folder, why) != nullptr, c.trusted);
         EXPECT_EQ(files->folder_is_trusted(folder), c.trusted);
-        EXPECT_EQ(why, c.trusted ? "" : "上位のフォルダ「" + level + "」" + swappable);
+        EXPECT_EQ(why, c.trusted ? "" : "上位のフォルダ「" + level + "」" + kSwappable);
+    }
+}
+
+// The same levels judged by a uid without an account, for whom root is someone else: a level
+// of root's is trusted for what root may do, not because it is the user's own, and a folder
+// of root's is not the user's. Root, who owns and may enter everything, cannot show that.
+TEST_F(FilesTest, TheLevelsAreJudgedTheSameForAUidWithoutAnAccount) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking on a uid without an account needs root";
+    const uid_t me = fakes::uid_without_account();
+    uid_t other = me + 1;
+    while (::getpwuid(other) != nullptr) ++other;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the uid enters the test's folder as its /tmp
+    // Beside the level cases: the folder itself, of the user's own or of root's.
+    struct FolderCase {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        std::string why;
+    } const folders[] = {
+        {"own", me, 0700, ""},
+        {"own, writable by the group", me, 0770, "ほかのユーザーも書き込むことができます。"},
+        {"root's", 0, 0755, "別のユーザーのフォルダです。"},
+        {"root's, open to all", 0, 0777, "別のユーザーのフォルダです。"},
+    };
+    const auto run = fakes::run_as_uid_with_own_tmp(
+        me, dir.path(),
+        [&] {
+            for (size_t i = 0; i < std::size(kLevelCases); ++i) {
+                const std::string failed = make_level_case("/tmp/", i, me, other);
+                if (!failed.empty()) return failed;
+            }
+            for (size_t i = 0; i < std::size(folders); ++i) {
+                const std::string folder = "/tmp/folder-" + std::to_string(i);
+                if (::mkdir(folder.c_str(), 0700) != 0 || ::chown(folder.c_str(), folders[i].owner, folders[i].owner) != 0 ||
+                    ::chmod(folder.c_str(), folders[i].mode) != 0)
+                    return "cannot make " + folder;
+            }
+            return std::string();
+        },
+        [&] {
+            // One line a case: "1" or "0" for trusted, and why not.
+            std::string said;
+            auto judge = [&](const std::string& folder) {
+                std::string why;
+                const bool held = files->hold_trusted_folder(folder, why) != nullptr;
+                said += (held && files->folder_is_trusted(folder) ? "1" : "0") + why + "\n";
+            };
+            for (size_t i = 0; i < std::size(kLevelCases); ++i) judge(level_case_folder("/tmp/", i));
+            for (size_t i = 0; i < std::size(folders); ++i) judge("/tmp/folder-" + std::to_string(i));
+            return said;
+        });
+    if (run.status == fakes::UidRun::kNoOwnTmp) GTEST_SKIP() << "a mount namespace for a /tmp of the test's own could not be made";
+    ASSERT_EQ(run.status, 0) << run.said;
+    std::string expected;
+    for (size_t i = 0; i < std::size(kLevelCases); ++i)
+        expected += kLevelCases[i].trusted ? "1\n" : "0上位のフォルダ「" + level_case_level("/tmp/", i) + "」" + kSwappable + "\n";
+    for (const FolderCase& f : folders) expected += (f.why.empty() ? "1" : "0") + f.why + "\n";
+    // Line by line, each with its case's name.
+    std::vector<std::string> names;
+    for (const LevelCase& c : kLevelCases) names.push_back(c.name);
+    for (const FolderCase& f : folders) names.push_back(std::string("the folder itself: ") + f.name);
+    std::istringstream got(run.said), want(expected);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string got_line, want_line;
+        std::getline(got, got_line);
+        std::getline(want, want_line);
+        EXPECT_EQ(got_line, want_line);
     }
 }
 

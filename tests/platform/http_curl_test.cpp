@@ -130,6 +130,21 @@ TEST_F(CurlHttpTest, RedirectToADeadServerIsNoAnswer) {
     EXPECT_EQ(a.status, 0);
 }
 
+// A 3xx without "Location" leads nowhere: it is the answer itself, with its status and body.
+TEST_F(CurlHttpTest, ARedirectWithoutLocationIsTheAnswerItself) {
+    for (const char* status : {"301 Moved Permanently", "302 Found", "303 See Other", "307 Temporary Redirect"}) {
+        SCOPED_TRACE(status);
+        fakes::RawServer server(std::string("HTTP/1.1 ") + status +
+                                "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved");
+        auto a = get(server.url("/old"));
+        EXPECT_TRUE(a.reached_read);
+        EXPECT_TRUE(a.complete);
+        EXPECT_EQ(a.body, "moved");
+        EXPECT_EQ(a.status, std::stol(status));
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+}
+
 TEST_F(CurlHttpTest, RefusedConnectionFailsAtOnce) {
     const auto start = Clock::now();
     auto a = get("http://127.0.0.1:" + std::to_string(fakes::closed_port()) + "/");
@@ -307,6 +322,40 @@ TEST_F(CurlHttpTest, APrivateCaNamedInTheUsualVariablesIsTrustedAndOnlyThen) {
         auto a = get(server.url("/secure", "https"));
         EXPECT_EQ(a.complete, c.trusted);
         EXPECT_EQ(a.body, c.trusted ? "secret" : "");
+    }
+}
+
+// A certificate from an authority the client trusts, but for another host than the one
+// asked for, is refused like one from a stranger: anyone with any certificate of that
+// authority could otherwise stand in for the centre.
+TEST_F(CurlHttpTest, ACertificateForAnotherHostIsRefused) {
+    struct Case {
+        const char* name;
+        std::string names;  // the certificate's subject alternative names
+        bool trusted;
+    } cases[] = {
+        {"the address asked for", "IP:127.0.0.1", true},
+        {"another address", "IP:127.0.0.2", false},
+        {"a host name", "DNS:centre.example", false},
+        {"localhost", "DNS:localhost", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes::TestCa centre(c.names);
+        fakes::LocalServer server(std::make_unique<httplib::SSLServer>(centre.cert.c_str(), centre.key.c_str()));
+        server->Get("/secure", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("secret", "text/plain");
+        });
+        server.start();
+        limits.ca_file = centre.ca_cert;
+        // The answers and the programs downloaded alike.
+        const auto http = platform::make_curl_http(limits);
+        for (const auto& a : {http->get(server.url("/secure", "https"), "orvanepc", kHeader),
+                              http->get_keeping_https(server.url("/secure", "https"), "orvanepc", kHeader)}) {
+            EXPECT_EQ(a.reached_read, c.trusted);
+            EXPECT_EQ(a.complete, c.trusted);
+            EXPECT_EQ(a.body, c.trusted ? "secret" : "");
+        }
     }
 }
 

@@ -56,6 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"repeated_section_still_searched", "[server]\na=1\n[server]\nresult=two\n", "server", "result",
                    "two"},
         LookupCase{"empty_value", "[server]\nresult=\nresult=later\n", "server", "result", ""},
+        // A line of the key's name alone is the key with an empty value: a later line with
+        // a value does not count; another name alone is another key.
+        LookupCase{"key_without_equals_is_empty", "[server]\nresult\nresult=later\n", "server", "result", ""},
+        LookupCase{"key_without_equals_blanks_trimmed", "[server]\n \t result \t\r\nresult=later\n", "server",
+                   "result", ""},
+        LookupCase{"other_name_without_equals", "[server]\nresults\nresult=x\n", "server", "result", "x"},
         LookupCase{"equals_in_value", "[server]\nresult=https://a/x?b=c\n", "server", "result", "https://a/x?b=c"},
         LookupCase{"value_cut_at_nul", std::string("[server]\nresult=ab\0cd\n", 22), "server", "result", "ab"},
         LookupCase{"line_before_any_section", "result=x\n[server]\n", "server", "result", ""},

@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backends.h"
 #include "support/another_account.h"
+#include "support/as_another_uid.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -105,6 +108,71 @@ TEST(LinuxSystem, WithoutAnyHomeThereIsNoTemporaryFolder) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     EXPECT_EQ(said, "[]");
+}
+
+// The folder a uid without an account gets when only its home is named, as root never meets
+// it: root may make folders anywhere and owns them. In a home of its own every level made is
+// the uid's alone and the folder is trusted; in a home it may not write, nothing is made and
+// the folder named is missing, which the start then reports, instead of a folder elsewhere.
+TEST(LinuxSystem, TheStateFolderOfAUidWithoutAnAccountIsItsOwnOrMissing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking on a uid without an account needs root";
+    fakes::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the uid enters the test's folder as its /tmp
+    const uid_t uid = fakes::uid_without_account();
+    struct Case {
+        const char* name;
+        uid_t home_owner;
+        std::string said;  // the folder named, then owner and mode of each level made, then why it is not trusted
+    } const cases[] = {
+        {"a home of its own", uid,
+         "/tmp/home-0/.local/state/ledgrin/\n.local " + std::to_string(uid) + " 700\nstate " + std::to_string(uid) +
+             " 700\nledgrin " + std::to_string(uid) + " 700\n\n"},
+        {"a home of root's", 0, "/tmp/home-1/.local/state/ledgrin/\n.local missing\nstate missing\nledgrin missing\n"
+         "上位のフォルダ「/tmp/home-1/.local」: フォルダがありません。\n"},
+    };
+    const auto run = fakes::run_as_uid_with_own_tmp(
+        uid, dir.path(),
+        [&] {
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const std::string home = "/tmp/home-" + std::to_string(i);
+                if (::mkdir(home.c_str(), 0755) != 0 || ::chown(home.c_str(), cases[i].home_owner, cases[i].home_owner) != 0)
+                    return "cannot make " + home;
+            }
+            return std::string();
+        },
+        [&] {
+            std::string said;
+            auto files = platform::make_posix_files();
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                const std::string home = "/tmp/home-" + std::to_string(i);
+                ::unsetenv("TMPDIR");
+                ::unsetenv("XDG_STATE_HOME");
+                ::setenv("HOME", home.c_str(), 1);
+                const std::string base = platform::make_linux_system()->temp_path();
+                said += base + "\n";
+                std::string level = home + "/";
+                for (const char* name : {".local", "state", "ledgrin"}) {
+                    level += std::string(name) + "/";
+                    struct stat st {};
+                    if (::lstat(level.c_str(), &st) != 0) {
+                        said += std::string(name) + " missing\n";
+                    } else {
+                        char mode[8];
+                        std::snprintf(mode, sizeof mode, "%o", st.st_mode & 07777);
+                        said += std::string(name) + " " + std::to_string(st.st_uid) + " " + mode + "\n";
+                    }
+                }
+                std::string why;
+                files->hold_trusted_folder(base, why);
+                said += why + "\n";
+            }
+            return said;
+        });
+    if (run.status == fakes::UidRun::kNoOwnTmp) GTEST_SKIP() << "a mount namespace for a /tmp of the test's own could not be made";
+    ASSERT_EQ(run.status, 0) << run.said;
+    std::string expected;
+    for (const Case& c : cases) expected += c.said;
+    EXPECT_EQ(run.said, expected);
 }
 
 TEST(LinuxSystem, StateFolderThatExistsIsLeftAsItIs) {

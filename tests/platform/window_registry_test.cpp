@@ -177,4 +177,38 @@ TEST(WindowRegistry, AQuestionThatCameUpAfterTheRequestHoldsTheNextOneBack) {
     EXPECT_TRUE(r.may_ask(1, 2400));
 }
 
+// A question seen in the very millisecond of the request may be its answer: the clock ticks
+// in whole milliseconds, so it holds the next request back like one seen later, and only a
+// dialog seen before the request does not; across a wrap of the clock too.
+TEST(WindowRegistry, ADialogSeenInTheMillisecondOfTheRequestHoldsTheNextOneBack) {
+    struct Case {
+        const char* name;
+        uint32_t asked_ms;
+        uint32_t dialog_seen_ms;
+        platform::WindowId dialog_of;
+        bool held_back;
+    } cases[] = {
+        {"seen the millisecond before", 1000, 999, 1, false},
+        {"seen in the same millisecond", 1000, 1000, 1, true},
+        {"seen the millisecond after", 1000, 1001, 1, true},
+        {"the same millisecond, last before the wrap", 0xFFFFFFFFu, 0xFFFFFFFFu, 1, true},
+        {"the millisecond after, first after the wrap", 0xFFFFFFFFu, 0, 1, true},
+        {"the millisecond before the wrap", 0, 0xFFFFFFFFu, 1, false},
+        {"the same millisecond, another window's dialog", 1000, 1000, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRegistry r;
+        r.assign({{1, "Mousepad", "a", "mousepad"}, {2, "Mousepad", "b", "mousepad"}});
+        r.asked(1, c.asked_ms);
+        r.assign({{1, "Mousepad", "a", "mousepad"},
+                  {2, "Mousepad", "b", "mousepad"},
+                  {3, "Mousepad", "Save changes?", "mousepad", true, false, c.dialog_of, c.dialog_seen_ms}});
+        const uint32_t later = c.asked_ms + WindowRegistry::kCloseIntervalMs;
+        EXPECT_EQ(r.may_ask(1, later), !c.held_back);
+        EXPECT_EQ(r.find_to_close("Notepad", std::nullopt, later), c.held_back ? 2u : 1u);
+        EXPECT_TRUE(r.may_ask(1, c.asked_ms + WindowRegistry::kHeldBackMs));
+    }
+}
+
 }  // namespace

@@ -246,14 +246,14 @@ struct SelfSignedCert {
     }
 };
 
-// A certificate authority of the test's own and a certificate for 127.0.0.1 that it signed,
-// in a fresh temporary folder; ca_folder holds the authority under its hash name, as
-// SSL_CERT_DIR wants it.
+// A certificate authority of the test's own and a certificate that it signed, for 127.0.0.1
+// unless another subject name is asked for, in a fresh temporary folder; ca_folder holds the
+// authority under its hash name, as SSL_CERT_DIR wants it.
 struct TestCa {
     std::filesystem::path dir;
     std::string ca_cert, cert, key, ca_folder;
 
-    TestCa() {
+    explicit TestCa(const std::string& subject_alt_name = "IP:127.0.0.1") {
         std::string tmpl = (std::filesystem::temp_directory_path() / "ledgrin-ca-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
         dir = tmpl;
@@ -268,8 +268,9 @@ struct TestCa {
             "openssl req -x509" + ec + " -keyout '" + d + "ca.key' -out '" + ca_cert +
                 "' -days 2 -subj '/CN=Ledgrin test CA' -addext basicConstraints=critical,CA:TRUE"
                 " -addext keyUsage=critical,keyCertSign,cRLSign",
-            "openssl req" + ec + " -keyout '" + key + "' -out '" + d + "cert.csr' -subj /CN=127.0.0.1",
-            "printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > '" + d + "ext.cnf'",
+            "openssl req" + ec + " -keyout '" + key + "' -out '" + d + "cert.csr' -subj '/CN=" +
+                subject_alt_name.substr(subject_alt_name.find(':') + 1) + "'",
+            "printf 'subjectAltName=" + subject_alt_name + "\\nbasicConstraints=CA:FALSE\\n' > '" + d + "ext.cnf'",
             "openssl x509 -req -in '" + d + "cert.csr' -CA '" + ca_cert + "' -CAkey '" + d +
                 "ca.key' -CAcreateserial -days 2 -extfile '" + d + "ext.cnf' -out '" + cert + "'",
             "cp '" + ca_cert + "' '" + ca_folder + "/' && openssl rehash '" + ca_folder + "'",
