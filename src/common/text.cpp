@@ -69,6 +69,36 @@ std::string replace_all(const std::string& s, const std::string& from, const std
     return out;
 }
 
+std::string fill_placeholders(const std::string& page_template, const Placeholders& placeholders) {
+    std::string out;
+    // Where each placeholder next occurs at or after pos; found again only once passed.
+    std::vector<size_t> next(placeholders.size(), 0);
+    std::vector<bool> searched(placeholders.size(), false);
+    size_t pos = 0;
+    for (;;) {
+        size_t hit = std::string::npos;
+        size_t which = 0;
+        for (size_t i = 0; i < placeholders.size(); ++i) {
+            const std::string& name = placeholders[i].first;
+            if (name.empty()) continue;
+            if (!searched[i] || (next[i] != std::string::npos && next[i] < pos)) {
+                next[i] = page_template.find(name, pos);
+                searched[i] = true;
+            }
+            if (next[i] < hit) {
+                hit = next[i];
+                which = i;
+            }
+        }
+        if (hit == std::string::npos) break;
+        out.append(page_template, pos, hit - pos);
+        out += placeholders[which].second;
+        pos = hit + placeholders[which].first.size();
+    }
+    out.append(page_template, pos, std::string::npos);
+    return out;
+}
+
 std::vector<std::string> split(const std::string& s, const std::string& separator) {
     std::vector<std::string> parts;
     if (separator.empty()) return {s};
