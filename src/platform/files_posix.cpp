@@ -57,6 +57,24 @@ std::string read_fd(int fd, const std::string& path) {
     }
 }
 
+// At most limit bytes of fd into out; false, with no more than limit + 1 bytes read, when
+// there are more. The size the file claims is not trusted: it may grow while it is read.
+bool read_fd_bounded(int fd, const std::string& path, size_t limit, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        const size_t room = limit - out.size() + 1;  // one byte past the limit tells it is more
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error(describe("cannot read", path));
+        }
+        if (n == 0) return true;
+        if (static_cast<size_t>(n) == room) return false;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
 // Closes the descriptor it owns when it goes.
 class Descriptor {
 public:
@@ -282,16 +300,19 @@ public:
 
     const std::string& path() const override { return path_; }
 
-    bool read_own_file(const std::string& name, std::string& bytes) override {
+    bool read_own_file(const std::string& name, std::string& bytes, size_t max_bytes) override {
         const Descriptor fd(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.get() < 0) return false;
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+        if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > max_bytes) return false;
+        std::string read;
         try {
-            bytes = read_fd(fd.get(), path_ + name);
+            if (!read_fd_bounded(fd.get(), path_ + name, max_bytes, read)) return false;
         } catch (const Error&) {
             return false;
         }
+        bytes = std::move(read);
         return true;
     }
 

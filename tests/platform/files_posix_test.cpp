@@ -408,10 +408,16 @@ TEST_F(FilesTest, HeldFolderReadsOnlyAPlainFileOfTheUsersOwnAndNeverWaits) {
     auto folder = files->hold_trusted_folder(folder_path);
     ASSERT_TRUE(folder);
     std::string bytes;
-    EXPECT_FALSE(folder->read_own_file("setting.ini", bytes));  // missing
+    EXPECT_FALSE(folder->read_own_file("setting.ini", bytes, 1024));  // missing
     dir.write("quorvex/setting.ini", std::string("[server]\0x", 10));
-    ASSERT_TRUE(folder->read_own_file("setting.ini", bytes));
+    ASSERT_TRUE(folder->read_own_file("setting.ini", bytes, 1024));
     EXPECT_EQ(bytes, std::string("[server]\0x", 10));
+    // Up to the bound it is read; one byte more and it is not, and what the caller held stays.
+    ASSERT_TRUE(folder->read_own_file("setting.ini", bytes, 10));
+    EXPECT_EQ(bytes, std::string("[server]\0x", 10));
+    bytes = "held";
+    EXPECT_FALSE(folder->read_own_file("setting.ini", bytes, 9));
+    EXPECT_EQ(bytes, "held");
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -435,7 +441,7 @@ TEST_F(FilesTest, HeldFolderReadsOnlyAPlainFileOfTheUsersOwnAndNeverWaits) {
         c.make(folder_path + name);
         fakes::FifoRescue rescue(folder_path + name);
         bytes.clear();
-        EXPECT_FALSE(folder->read_own_file(name, bytes));
+        EXPECT_FALSE(folder->read_own_file(name, bytes, 1024));
         EXPECT_FALSE(rescue.rescued()) << "waited on it";
         EXPECT_EQ(bytes, "");
     }
