@@ -20,6 +20,7 @@
 #include "codec.h"
 #include "error.h"
 #include "files.h"
+#include "trusted_levels.h"
 
 namespace platform {
 
@@ -173,6 +174,33 @@ bool parent_keeps_it(const struct stat& parent) {
     if (parent.st_uid != 0 && parent.st_uid != ::geteuid()) return false;
     return (parent.st_mode & S_ISVTX) != 0 || (parent.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+}  // namespace
+
+void make_levels_checked(const std::string& folder) {
+    if (folder.empty() || folder.front() != '/') return;
+    const int through = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open("/", through);
+    for (size_t at = 0; fd >= 0 && at < folder.size();) {
+        const size_t end = std::min(folder.find('/', at), folder.size());
+        const std::string name = folder.substr(at, end - at);
+        at = end + 1;
+        if (name.empty() || name == ".") continue;
+        struct stat st {};
+        int next = -1;
+        // Nothing is made, nor gone through, in a level that others could rename entries of.
+        if (name != ".." && ::fstat(fd, &st) == 0 && parent_keeps_it(st)) {
+            next = ::openat(fd, name.c_str(), through);
+            if (next < 0 && errno == ENOENT && (::mkdirat(fd, name.c_str(), 0700) == 0 || errno == EEXIST))
+                next = ::openat(fd, name.c_str(), through);
+        }
+        ::close(fd);
+        fd = next;
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+namespace {
 
 std::string failure(int error, const char* what) {
     return std::string(what) + "（" + std::strerror(error) + "）。";
