@@ -44,8 +44,11 @@ void write_all(int fd, const std::string& bytes, const std::string& path) {
     }
 }
 
-std::string read_fd(int fd, const std::string& path) {
+// The rest of fd; `room` is kept free at the end of what is read, for a caller that adds to it
+// (st_size is a hint: the file may be another size by the time it is read).
+std::string read_fd(int fd, const std::string& path, size_t size_hint = 0, size_t room = 0) {
     std::string out;
+    if (size_hint > 0) out.reserve(size_hint + room);
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -356,6 +359,7 @@ public:
     // it, so nobody appends between the read and the rename.
     void append_cp932(const std::string& name, const std::string& utf8) override {
         const std::string where = path_ + name;
+        const std::string record = cp932::encode(utf8);
         std::string content;
         mode_t mode = 0644;
         // Never through a link, and never blocking on something that is not a plain file.
@@ -365,11 +369,13 @@ public:
             if (::fstat(old.get(), &st) != 0) throw Error(describe("cannot examine", where));
             refuse_unreplaceable(st, where);
             mode = st.st_mode & 0777;
-            content = read_fd(old.get(), where);
+            // Read into room for the record, so a file of many records is not copied again
+            // as it grows in memory.
+            content = read_fd(old.get(), where, static_cast<size_t>(st.st_size), record.size());
         } else if (errno != ENOENT) {
             throw Error(describe("cannot open", where));
         }
-        content += cp932::encode(utf8);
+        content += record;
         replace_whole_at(fd_, name, content, mode, where);
     }
 
