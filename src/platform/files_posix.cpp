@@ -67,14 +67,15 @@ bool read_fd_bounded(int fd, const std::string& path, size_t limit, std::string&
     out.clear();
     char buffer[65536];
     for (;;) {
-        const size_t room = limit - out.size() + 1;  // one byte past the limit tells it is more
-        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, room));
+        const size_t left = limit - out.size();
+        // One byte past the limit tells there is more.
+        ssize_t n = ::read(fd, buffer, left < sizeof buffer ? left + 1 : sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw Error(describe("cannot read", path));
         }
         if (n == 0) return true;
-        if (static_cast<size_t>(n) == room) return false;
+        if (static_cast<size_t>(n) > left) return false;
         out.append(buffer, static_cast<size_t>(n));
     }
 }

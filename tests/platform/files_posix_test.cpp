@@ -17,6 +17,7 @@
 #include "platform/backends.h"
 #include "platform/error.h"
 #include "support/another_account.h"
+#include "support/bytes_read.h"
 #include "support/fifo_rescue.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -445,6 +446,22 @@ TEST_F(FilesTest, HeldFolderReadsOnlyAPlainFileOfTheUsersOwnAndNeverWaits) {
         EXPECT_FALSE(rescue.rescued()) << "waited on it";
         EXPECT_EQ(bytes, "");
     }
+}
+
+// The size a file claims is only where the read starts: a file that reads longer than it
+// said (as it grows, or as the kernel's own files that all say 0 do) is still cut at the
+// bound and refused.
+TEST_F(FilesTest, HeldFolderReadsNoMoreThanTheBoundWhateverTheFileClaims) {
+    auto folder = files->hold_trusted_folder("/proc/" + std::to_string(::getpid()) + "/");
+    ASSERT_TRUE(folder) << "this process's own folder in /proc";
+    std::string bytes;
+    ASSERT_TRUE(folder->read_own_file("maps", bytes, 1 << 20));
+    ASSERT_GT(bytes.size(), 1024u) << "maps says it holds 0 bytes and holds more";
+    bytes = "held";
+    const long long before = fakes::bytes_read_so_far();
+    EXPECT_FALSE(folder->read_own_file("maps", bytes, 16));
+    EXPECT_LT(fakes::bytes_read_so_far() - before, 1024) << "read past the bound";
+    EXPECT_TRUE(bytes == "held") << bytes.size() << " bytes handed back";
 }
 
 // The end empties the folder it held since start-up, even when that path has since been
