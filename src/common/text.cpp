@@ -70,21 +70,18 @@ std::string replace_all(const std::string& s, const std::string& from, const std
 }
 
 std::string fill_placeholders(const std::string& page_template, const Placeholders& placeholders) {
+    // Where each placeholder next occurs; npos once it occurs no more.
+    std::vector<size_t> next(placeholders.size(), std::string::npos);
+    for (size_t i = 0; i < placeholders.size(); ++i)
+        if (!placeholders[i].first.empty()) next[i] = page_template.find(placeholders[i].first);
     std::string out;
-    // Where each placeholder next occurs at or after pos; found again only once passed.
-    std::vector<size_t> next(placeholders.size(), 0);
-    std::vector<bool> searched(placeholders.size(), false);
     size_t pos = 0;
     for (;;) {
         size_t hit = std::string::npos;
         size_t which = 0;
         for (size_t i = 0; i < placeholders.size(); ++i) {
-            const std::string& name = placeholders[i].first;
-            if (name.empty()) continue;
-            if (!searched[i] || (next[i] != std::string::npos && next[i] < pos)) {
-                next[i] = page_template.find(name, pos);
-                searched[i] = true;
-            }
+            // An occurrence that the last replacement overlapped is none: look on from there.
+            if (next[i] != std::string::npos && next[i] < pos) next[i] = page_template.find(placeholders[i].first, pos);
             if (next[i] < hit) {
                 hit = next[i];
                 which = i;

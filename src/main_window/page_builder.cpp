@@ -80,7 +80,8 @@ std::string slot_placeholder(int q_set, int slot) {
 std::string fill_choices(const std::string& fragment, const std::vector<int>& digits,
                          const std::vector<std::string>& texts) {
     common::Placeholders choices;
-    for (size_t n = 0; n < digits.size() && n < texts.size(); ++n) choices.push_back({choice_placeholder(digits[n]), texts[n]});
+    for (size_t n = 0; n < digits.size() && n < texts.size(); ++n)
+        choices.push_back({choice_placeholder(digits[n]), texts[n]});
     return common::fill_placeholders(fragment, choices);
 }
 
