@@ -26,7 +26,7 @@ std::string get_work_folder() { return ensure_temp_subfolder("quorvex"); }
 std::string get_scratch_folder() { return ensure_temp_subfolder("solvetta"); }
 std::string get_result_folder() { return ensure_temp_subfolder("bramwick_result"); }
 
-std::string read_server_setting(const std::string& key) {
+std::vector<std::string> read_server_settings(const std::vector<std::string>& keys) {
     auto& p = platform::current();
     std::shared_ptr<platform::HeldFolder> folder;
     try {
@@ -34,10 +34,10 @@ std::string read_server_setting(const std::string& key) {
         // file is then read from the very folder that was checked.
         folder = p.files->hold_trusted_folder(get_work_folder());
     } catch (const platform::Error&) {
-        return {};
+        return std::vector<std::string>(keys.size());
     }
-    if (!folder) return {};
-    return p.settings->read("server", key, *folder, "setting.ini");
+    if (!folder) return std::vector<std::string>(keys.size());
+    return p.settings->read("server", keys, *folder, "setting.ini");
 }
 
 }  // namespace common

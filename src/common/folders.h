@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -20,9 +21,10 @@ std::string get_result_folder();   // ".../bramwick_result/": receives result.tx
 // A folder under the temporary folder, created when missing.
 std::string ensure_temp_subfolder(const std::string& name);
 
-// Reads one key of the section "server" of setting.ini in the working folder, through the
-// folder's descriptor as it was checked. A working folder that cannot be made, or that is
-// not trusted, gives "" (the defaults).
-std::string read_server_setting(const std::string& key);
+// Reads keys of the section "server" of setting.ini in the working folder, the file once
+// for all of them, through the folder's descriptor as it was checked; the values in the
+// order of the keys. A working folder that cannot be made, or that is not trusted, gives ""
+// for each (the defaults).
+std::vector<std::string> read_server_settings(const std::vector<std::string>& keys);
 
 }  // namespace common

@@ -6,6 +6,7 @@
 
 #include "forms.h"
 #include "platform/platform.h"
+#include "platform/toolkit_runtime.h"
 
 namespace common {
 
@@ -25,7 +26,9 @@ int run_program(int argc, char** argv, const std::string& default_title, const P
     int qt_argc = argc > 0 ? 1 : 0;
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::ToolkitRuntimeFolder runtime;  // before Qt makes a runtime folder of its own
     QApplication app(qt_argc, argv);
+    runtime.toolkit_started();
     app.setQuitOnLastWindowClosed(false);
     install_fonts();
     install_translations();

@@ -85,10 +85,9 @@ void Main(const std::string& argument_string) {
     take_instance_lock("ledgrin");
     if (!screen_is_96_dpi()) refuse_screen();
 
-    s.register_url = read_server_setting("register");
-    if (s.register_url.empty()) s.register_url = kDefaultRegisterUrl;
-    s.result_url = read_server_setting("result");
-    if (s.result_url.empty()) s.result_url = kDefaultResultUrl;
+    const std::vector<std::string> urls = read_server_settings({"register", "result"});
+    s.register_url = urls[0].empty() ? kDefaultRegisterUrl : urls[0];
+    s.result_url = urls[1].empty() ? kDefaultResultUrl : urls[1];
 
     s.user_agent = kUserAgent;
     s.db_password = kDbPassword;

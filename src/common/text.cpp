@@ -69,6 +69,33 @@ std::string replace_all(const std::string& s, const std::string& from, const std
     return out;
 }
 
+std::string fill_placeholders(const std::string& page_template, const Placeholders& placeholders) {
+    // Where each placeholder next occurs; npos once it occurs no more.
+    std::vector<size_t> next(placeholders.size(), std::string::npos);
+    for (size_t i = 0; i < placeholders.size(); ++i)
+        if (!placeholders[i].first.empty()) next[i] = page_template.find(placeholders[i].first);
+    std::string out;
+    size_t pos = 0;
+    for (;;) {
+        size_t hit = std::string::npos;
+        size_t which = 0;
+        for (size_t i = 0; i < placeholders.size(); ++i) {
+            // An occurrence that the last replacement overlapped is none: look on from there.
+            if (next[i] != std::string::npos && next[i] < pos) next[i] = page_template.find(placeholders[i].first, pos);
+            if (next[i] < hit) {
+                hit = next[i];
+                which = i;
+            }
+        }
+        if (hit == std::string::npos) break;
+        out.append(page_template, pos, hit - pos);
+        out += placeholders[which].second;
+        pos = hit + placeholders[which].first.size();
+    }
+    out.append(page_template, pos, std::string::npos);
+    return out;
+}
+
 std::vector<std::string> split(const std::string& s, const std::string& separator) {
     std::vector<std::string> parts;
     if (separator.empty()) return {s};

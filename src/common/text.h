@@ -2,6 +2,7 @@
 // Text helpers that count in UTF-16 units, the way the screens and checks count characters.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,6 +21,12 @@ std::string right(const std::string& s, int32_t length);
 int32_t instr(const std::string& haystack, const std::string& needle, int32_t start = 1);
 bool starts_with(const std::string& s, const std::string& prefix);
 std::string replace_all(const std::string& s, const std::string& from, const std::string& to);
+// Every placeholder of a page's template replaced by its value in one pass from the left.
+// What a value brings in is never looked at again, so a value that reads like a placeholder
+// (a candidate named after one, a question text quoting one) shows as it is. Where two
+// placeholders begin at the same place, the one listed first is taken.
+using Placeholders = std::vector<std::pair<std::string, std::string>>;  // placeholder, value
+std::string fill_placeholders(const std::string& page_template, const Placeholders& placeholders);
 std::vector<std::string> split(const std::string& s, const std::string& separator);
 std::string join(const std::vector<std::string>& parts, const std::string& separator);
 std::string lower(const std::string& s);

@@ -21,9 +21,9 @@ struct ResultPage {
     bool pass = false;
 };
 
-// Replaces the template's placeholders one after the other, each step every occurrence;
-// a later step also sees what an earlier one put in. The page carries the fixed sample
-// points of the rehearsal (24, 28, 18, total 70), never the marked ones.
+// Replaces every placeholder of the template in one pass (common::fill_placeholders): what a
+// value puts in is never replaced again. The page carries the fixed sample points of the
+// rehearsal (24, 28, 18, total 70), never the marked ones.
 ResultPage build_result_page(const std::string& result_template, const ResultPageValues& values);
 
 }  // namespace exam_window

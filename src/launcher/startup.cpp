@@ -48,10 +48,9 @@ void Main() {
     common::require_base_folder();
     common::take_instance_lock("launcher");
 
-    s.download_url = common::read_server_setting("url");
-    if (s.download_url.empty()) s.download_url = kDefaultDownloadUrl;
-    s.login_url = common::read_server_setting("login");
-    if (s.login_url.empty()) s.login_url = kDefaultLoginUrl;
+    const std::vector<std::string> urls = common::read_server_settings({"url", "login"});
+    s.download_url = urls[0].empty() ? kDefaultDownloadUrl : urls[0];
+    s.login_url = urls[1].empty() ? kDefaultLoginUrl : urls[1];
 
     s.data_path = common::with_trailing_slash(p.system->program_folder()) + "data/";
     s.program_path = get_program_folder();

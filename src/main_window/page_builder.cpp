@@ -79,10 +79,10 @@ std::string slot_placeholder(int q_set, int slot) {
 
 std::string fill_choices(const std::string& fragment, const std::vector<int>& digits,
                          const std::vector<std::string>& texts) {
-    std::string out = fragment;
+    common::Placeholders choices;
     for (size_t n = 0; n < digits.size() && n < texts.size(); ++n)
-        out = common::replace_all(out, choice_placeholder(digits[n]), texts[n]);
-    return out;
+        choices.push_back({choice_placeholder(digits[n]), texts[n]});
+    return common::fill_placeholders(fragment, choices);
 }
 
 platform::Row first_row(platform::Database& db, const std::string& sql) {
@@ -126,7 +126,7 @@ void write_page(int index, const std::string& text, std::vector<std::string>& wr
 void finish_with_page_3(std::unique_ptr<platform::Database> db, std::string page3, std::vector<std::string>& written) {
     common::state().q4_group = 4;
     const std::string sql = question_query(4, 4);
-    page3 = common::replace_all(page3, kQuestion4Placeholder, text_field(first_row(*db, sql), "q_doc", sql));
+    page3 = common::fill_placeholders(page3, {{kQuestion4Placeholder, text_field(first_row(*db, sql), "q_doc", sql)}});
     db.reset();
     write_page(2, page3, written);
 }
@@ -163,6 +163,9 @@ void build(std::vector<std::string>& written) {
     // order of four choices.
     random.reseed();
     const std::array<int, 4> slots1 = shuffle_slots(random);
+    // Every slot is filled in one pass at the end, so a question that quotes a slot's
+    // placeholder keeps its text.
+    common::Placeholders questions;
     for (int g = 1; g <= 4; ++g) {
         random.reseed();
         const std::array<int, 4> order = shuffle_choices(random);
@@ -171,14 +174,15 @@ void build(std::vector<std::string>& written) {
         const std::string fragment = fill_choices(text_field(row, "q_doc", sql), std::vector<int>(order.begin(), order.end()),
                                                   choice_texts(row, 4, sql));
         const int slot = slots1[g - 1];
-        pages[0] = common::replace_all(pages[0], slot_placeholder(1, slot), fragment);
+        questions.push_back({slot_placeholder(1, slot), fragment});
         st.answer_key[slot] = text_field(row, "ans", sql);
     }
-    write_page(0, pages[0], written);
+    write_page(0, common::fill_placeholders(pages[0], questions), written);
 
     // Page 2: the slot shuffle goes on from where the last set-1 question left the
     // generator; each question then draws one row of the six-choice table.
     const std::array<int, 4> slots3 = shuffle_slots(random);
+    questions.clear();
     for (int g = 1; g <= 4; ++g) {
         random.reseed();
         const std::array<int, 6>& order = kSixChoiceOrders[draw_six_choice_row(random)];
@@ -187,10 +191,10 @@ void build(std::vector<std::string>& written) {
         const std::string fragment = fill_choices(text_field(row, "q_doc", sql), std::vector<int>(order.begin(), order.end()),
                                                   choice_texts(row, 6, sql));
         const int slot = slots3[g - 1];
-        pages[1] = common::replace_all(pages[1], slot_placeholder(3, slot), fragment);
+        questions.push_back({slot_placeholder(3, slot), fragment});
         st.answer_key[10 + slot] = text_field(row, "ans", sql);
     }
-    write_page(1, pages[1], written);
+    write_page(1, common::fill_placeholders(pages[1], questions), written);
 
     finish_with_page_3(std::move(db), pages[2], written);
 }

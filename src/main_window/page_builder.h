@@ -75,9 +75,9 @@ std::string slot_placeholder(int q_set, int slot);
 // The placeholder of the page-3 question.
 inline const char* const kQuestion4Placeholder = "問題４";
 
-// Puts choice texts into a fragment: for N = 1, 2, ... in this order, every occurrence of
-// the placeholder with digit digits[N - 1] becomes texts[N - 1]. Each replacement works on
-// the text left by the ones before it.
+// Puts choice texts into a fragment: every occurrence of the placeholder with digit
+// digits[N - 1] becomes texts[N - 1], all in one pass, so a choice text that quotes a
+// placeholder keeps its text.
 std::string fill_choices(const std::string& fragment, const std::vector<int>& digits,
                          const std::vector<std::string>& texts);
 

@@ -74,6 +74,9 @@ void build(std::vector<std::string>& written) {
     // Page 1: seven slots, 1 to 7. The question number and the choice order each get a
     // fresh seed of their own.
     const std::vector<int> slots1 = shuffle_all_slots(7, random);
+    // Every slot is filled in one pass at the end, so a question that quotes a slot's
+    // placeholder keeps its text.
+    common::Placeholders questions;
     for (size_t i = 0; i < kSet1Plan.size(); ++i) {
         const Set1PlanRow& plan = kSet1Plan[i];
         random.reseed();
@@ -84,13 +87,14 @@ void build(std::vector<std::string>& written) {
         const platform::Row row = first_row(*db, sql);
         const std::string fragment = fill_choices(text_field(row, "q_doc", sql), digits_of(order), choice_texts(row, 2, sql));
         const int slot = slots1[i];
-        pages[0] = common::replace_all(pages[0], slot_placeholder(1, slot), fragment);
+        questions.push_back({slot_placeholder(1, slot), fragment});
         st.answer_key[slot] = text_field(row, "ans", sql);
     }
-    write_page(0, pages[0], written);
+    write_page(0, common::fill_placeholders(pages[0], questions), written);
 
     // Page 2: eight slots, 1 to 8, one question of each group of set 3.
     const std::vector<int> slots3 = shuffle_all_slots(8, random);
+    questions.clear();
     for (int g = 1; g <= 8; ++g) {
         random.reseed();
         const int q_id = draw_set3_question(g, random);
@@ -100,10 +104,10 @@ void build(std::vector<std::string>& written) {
         const platform::Row row = first_row(*db, sql);
         const std::string fragment = fill_choices(text_field(row, "q_doc", sql), digits_of(order), choice_texts(row, 6, sql));
         const int slot = slots3[g - 1];
-        pages[1] = common::replace_all(pages[1], slot_placeholder(3, slot), fragment);
+        questions.push_back({slot_placeholder(3, slot), fragment});
         st.answer_key[7 + slot] = text_field(row, "ans", sql);
     }
-    write_page(1, pages[1], written);
+    write_page(1, common::fill_placeholders(pages[1], questions), written);
 
     finish_with_page_3(std::move(db), pages[2], written);
 }

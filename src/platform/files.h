@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,9 @@ public:
     virtual const std::string& path() const = 0;
     // The whole content of the plain file `name` of the user's own in the folder. False, and
     // nothing waited for, when it is missing or anything else: a link, a FIFO, a device, a
-    // folder, another account's file.
-    virtual bool read_own_file(const std::string& name, std::string& bytes) = 0;
+    // folder, another account's file. False too when it holds more than max_bytes: no more
+    // than max_bytes + 1 bytes of it are ever read, whatever its size.
+    virtual bool read_own_file(const std::string& name, std::string& bytes, std::size_t max_bytes) = 0;
     // Deletes the plain files of this folder matching the pattern, as Files::delete_files
     // does, whatever its path now leads to. Returns how many were deleted.
     virtual int delete_files(const std::string& name_pattern) = 0;

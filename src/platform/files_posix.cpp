@@ -20,6 +20,7 @@
 #include "codec.h"
 #include "error.h"
 #include "files.h"
+#include "trusted_levels.h"
 
 namespace platform {
 
@@ -43,8 +44,11 @@ void write_all(int fd, const std::string& bytes, const std::string& path) {
     }
 }
 
-std::string read_fd(int fd, const std::string& path) {
+// The rest of fd; `room` is kept free at the end of what is read, for a caller that adds to it
+// (st_size is a hint: the file may be another size by the time it is read).
+std::string read_fd(int fd, const std::string& path, size_t size_hint = 0, size_t room = 0) {
     std::string out;
+    if (size_hint > 0) out.reserve(size_hint + room);
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -53,6 +57,25 @@ std::string read_fd(int fd, const std::string& path) {
             throw Error(describe("cannot read", path));
         }
         if (n == 0) return out;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// At most limit bytes of fd into out; false, with no more than limit + 1 bytes read, when
+// there are more. The size the file claims is not trusted: it may grow while it is read.
+bool read_fd_bounded(int fd, const std::string& path, size_t limit, std::string& out) {
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        const size_t left = limit - out.size();
+        // One byte past the limit tells there is more.
+        ssize_t n = ::read(fd, buffer, left < sizeof buffer ? left + 1 : sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error(describe("cannot read", path));
+        }
+        if (n == 0) return true;
+        if (static_cast<size_t>(n) > left) return false;
         out.append(buffer, static_cast<size_t>(n));
     }
 }
@@ -155,6 +178,33 @@ bool parent_keeps_it(const struct stat& parent) {
     if (parent.st_uid != 0 && parent.st_uid != ::geteuid()) return false;
     return (parent.st_mode & S_ISVTX) != 0 || (parent.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+}  // namespace
+
+void make_levels_checked(const std::string& folder) {
+    if (folder.empty() || folder.front() != '/') return;
+    const int through = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open("/", through);
+    for (size_t at = 0; fd >= 0 && at < folder.size();) {
+        const size_t end = std::min(folder.find('/', at), folder.size());
+        const std::string name = folder.substr(at, end - at);
+        at = end + 1;
+        if (name.empty() || name == ".") continue;
+        struct stat st {};
+        int next = -1;
+        // Nothing is made, nor gone through, in a level that others could rename entries of.
+        if (name != ".." && ::fstat(fd, &st) == 0 && parent_keeps_it(st)) {
+            next = ::openat(fd, name.c_str(), through);
+            if (next < 0 && errno == ENOENT && (::mkdirat(fd, name.c_str(), 0700) == 0 || errno == EEXIST))
+                next = ::openat(fd, name.c_str(), through);
+        }
+        ::close(fd);
+        fd = next;
+    }
+    if (fd >= 0) ::close(fd);
+}
+
+namespace {
 
 std::string failure(int error, const char* what) {
     return std::string(what) + "（" + std::strerror(error) + "）。";
@@ -282,16 +332,19 @@ public:
 
     const std::string& path() const override { return path_; }
 
-    bool read_own_file(const std::string& name, std::string& bytes) override {
+    bool read_own_file(const std::string& name, std::string& bytes, size_t max_bytes) override {
         const Descriptor fd(::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.get() < 0) return false;
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+        if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > max_bytes) return false;
+        std::string read;
         try {
-            bytes = read_fd(fd.get(), path_ + name);
+            if (!read_fd_bounded(fd.get(), path_ + name, max_bytes, read)) return false;
         } catch (const Error&) {
             return false;
         }
+        bytes = std::move(read);
         return true;
     }
 
@@ -307,6 +360,7 @@ public:
     // it, so nobody appends between the read and the rename.
     void append_cp932(const std::string& name, const std::string& utf8) override {
         const std::string where = path_ + name;
+        const std::string record = cp932::encode(utf8);
         std::string content;
         mode_t mode = 0644;
         // Never through a link, and never blocking on something that is not a plain file.
@@ -316,11 +370,13 @@ public:
             if (::fstat(old.get(), &st) != 0) throw Error(describe("cannot examine", where));
             refuse_unreplaceable(st, where);
             mode = st.st_mode & 0777;
-            content = read_fd(old.get(), where);
+            // Read into room for the record, so a file of many records is not copied again
+            // as it grows in memory.
+            content = read_fd(old.get(), where, static_cast<size_t>(st.st_size), record.size());
         } else if (errno != ENOENT) {
             throw Error(describe("cannot open", where));
         }
-        content += cp932::encode(utf8);
+        content += record;
         replace_whole_at(fd_, name, content, mode, where);
     }
 

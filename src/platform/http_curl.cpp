@@ -104,18 +104,16 @@ public:
 
     HttpAnswer get(const std::string& url_cp932, const std::string& user_agent,
                    const std::string& header_line) override {
-        return fetch(url_cp932, user_agent, header_line, "http,https");
+        return fetch(url_cp932, user_agent, header_line);
     }
 
     HttpAnswer get_keeping_https(const std::string& url_cp932, const std::string& user_agent,
                                  const std::string& header_line) override {
-        const bool https = starts_with_nocase(url_cp932.data(), url_cp932.size(), "https:");
-        return fetch(url_cp932, user_agent, header_line, https ? "https" : "http,https");
+        return fetch(url_cp932, user_agent, header_line);
     }
 
 private:
-    HttpAnswer fetch(const std::string& url_cp932, const std::string& user_agent, const std::string& header_line,
-                     const char* redirect_protocols) {
+    HttpAnswer fetch(const std::string& url_cp932, const std::string& user_agent, const std::string& header_line) {
         HttpAnswer answer;
         CURL* curl = curl_easy_init();
         if (!curl) return answer;
@@ -137,7 +135,11 @@ private:
         const std::string address = escape_address(url_cp932);
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirect_protocols);
+        // What went out protected comes back protected: the candidate's details in the address
+        // and the answer that ends an upload would otherwise cross the network in the clear.
+        // A plain request was never protected, so it may be sent on to either.
+        const bool https = starts_with_nocase(url_cp932.data(), url_cp932.size(), "https:");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

@@ -105,14 +105,17 @@ namespace {
 
 class IniSettingsReader : public SettingsReader {
 public:
-    std::string read(const std::string& section, const std::string& key, HeldFolder& folder,
-                     const std::string& file_name) override {
-        if (section.empty() || key.empty()) return std::string();
+    std::vector<std::string> read(const std::string& section, const std::vector<std::string>& keys,
+                                  HeldFolder& folder, const std::string& file_name) override {
+        std::vector<std::string> values(keys.size());
+        if (section.empty()) return values;
         std::string bytes;
-        // A file that cannot be read counts as a missing one: the callers fall back
-        // to their defaults.
-        if (!folder.read_own_file(file_name, bytes)) return std::string();
-        return cp932::decode(ini::lookup(bytes, section, key));
+        // A file that cannot be read, or is too large to be a settings file, counts as a
+        // missing one: the callers fall back to their defaults.
+        if (!folder.read_own_file(file_name, bytes, ini::max_file_bytes)) return values;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (!keys[i].empty()) values[i] = cp932::decode(ini::lookup(bytes, section, keys[i]));
+        return values;
     }
 };
 

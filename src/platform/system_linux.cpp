@@ -12,6 +12,7 @@
 #include "backends.h"
 #include "error.h"
 #include "system.h"
+#include "trusted_levels.h"
 
 namespace platform {
 
@@ -41,16 +42,6 @@ std::string home_folder() {
     return {};
 }
 
-// Creates each missing level with mode 0700, as folders of the user's own state are made.
-// Levels that exist are left as they are; a failure shows later, when a folder under it
-// cannot be made or is not trusted.
-void create_levels(const std::string& folder) {
-    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1)) {
-        const std::string level = folder.substr(0, at);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return;
-    }
-}
-
 class LinuxSystem : public System {
 public:
     std::string temp_path() override {
@@ -65,7 +56,10 @@ public:
             state = with_slash(home) + ".local/state";
         }
         const std::string base = with_slash(state) + "ledgrin/";
-        create_levels(base);
+        // Made only where the check the start makes of it could pass: a level in another
+        // account's open folder is left unmade, and the start then stops before anything
+        // is made there.
+        make_levels_checked(base);
         return base;
     }
 

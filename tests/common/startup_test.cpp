@@ -13,6 +13,7 @@
 #include "common/windows.h"
 #include "platform/backends.h"
 #include "support/another_account.h"
+#include "support/bytes_read.h"
 #include "support/fake_platform.h"
 #include "support/fifo_rescue.h"
 
@@ -111,13 +112,16 @@ TEST_F(StartupTest, EndpointsFromSettingsOrDefaults) {
     EXPECT_EQ(state().result_url, common::kDefaultResultUrl);
 
     common::reset_state();
+    fp.settings->reads.clear();
     fp.settings->set("server", "register", "http://127.0.0.1:8080/reg");
     fp.settings->set("server", "result", "http://127.0.0.1:8080/res");
     ASSERT_FALSE(run_main(""));
     EXPECT_EQ(state().register_url, "http://127.0.0.1:8080/reg");
     EXPECT_EQ(state().result_url, "http://127.0.0.1:8080/res");
-    ASSERT_GE(fp.settings->reads.size(), 2u);
-    EXPECT_EQ(fp.settings->reads.back().file_path, fp.system->temp + "quorvex/setting.ini");
+    // One read of the file for both keys.
+    ASSERT_EQ(fp.settings->reads.size(), 1u);
+    EXPECT_EQ(fp.settings->reads[0].keys, (std::vector<std::string>{"register", "result"}));
+    EXPECT_EQ(fp.settings->reads[0].file_path, fp.system->temp + "quorvex/setting.ini");
 }
 
 TEST_F(StartupTest, SettingsInAFolderOthersCanWriteAreIgnored) {
@@ -296,6 +300,21 @@ TEST_F(StartupTest, ASettingsFileThatIsAFifoOrALinkMeansTheBuiltInAddresses) {
     ASSERT_EQ(::rename(planted.c_str(), ini.c_str()), 0);
     ASSERT_FALSE(run_main(""));
     EXPECT_EQ(state().register_url, "http://planted.invalid/reg");
+}
+
+// A planted 1 GiB settings file once cost the start a gigabyte of memory and many seconds
+// before the window showed: it is no settings file, and only its size is looked at.
+TEST_F(StartupTest, AHugeSettingsFileMeansTheBuiltInAddressesWithoutReadingIt) {
+    fp.platform.settings = platform::make_ini_settings_reader();
+    const std::string ini = fp.root.folder("tmp/quorvex") + "setting.ini";
+    fakes::make_sparse_file(ini, "[server]\nregister=http://planted.invalid/reg\nresult=http://planted.invalid/res\n",
+                            1024LL * 1024 * 1024);
+    const long long before = fakes::bytes_read_so_far();
+    ASSERT_FALSE(run_main(""));
+    EXPECT_LT(fakes::bytes_read_so_far() - before, 1024 * 1024) << "setting.ini was read";
+    EXPECT_EQ(state().register_url, common::kDefaultRegisterUrl);
+    EXPECT_EQ(state().result_url, common::kDefaultResultUrl);
+    EXPECT_EQ(main_windows_shown, 1);
 }
 
 TEST_F(StartupTest, AWorkingFolderThatCannotBeMadeMeansDefaults) {

@@ -21,6 +21,7 @@
 
 #include "common/forms.h"
 #include "common/state.h"
+#include "common/text.h"
 #include "common/windows.h"
 #include "exam_window/frm_kaikei.h"
 #include "platform/codec.h"
@@ -91,7 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"a_placeholder_twice", "<b>FamilyName</b> 様 (FamilyName)", values(),
                  "<b>山田 太郎</b> 様 (山田 太郎)"},
         PageCase{"test_name_holding_StartTime", "テスト名",
-                 with([](auto& v) { v.test_name = "StartTime模試"; }), "2024/04/01 09:30模試"},
+                 with([](auto& v) { v.test_name = "StartTime模試"; }), "StartTime模試"},
+        PageCase{"values_holding_each_other", "FamilyName/TestCenter",
+                 with([](auto& v) {
+                     v.kanji_name = "TestCenter";
+                     v.test_center = "FamilyName";
+                 }),
+                 "TestCenter/FamilyName"},
         PageCase{"a_replacement_is_not_searched_again_by_its_own_step", "TestCenter",
                  with([](auto& v) { v.test_center = "TestCenter第2"; }), "TestCenter第2"},
         PageCase{"the_run_points_as_given", "ExePoint", with([](auto& v) { v.exe_point = 7; }), "7"},
@@ -99,6 +106,45 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"case_and_width_as_written", "familyname ＦａｍｉｌｙＮａｍｅ selectpoint1", values(),
                  "familyname ＦａｍｉｌｙＮａｍｅ selectpoint1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A candidate (or a centre, or a title) named exactly like one of the template's placeholders
+// is shown as typed, and every other cell still holds its own value.
+struct NamedLikePlaceholder {
+    std::string placeholder;
+    size_t cell;  // 0: the name, 1: the centre, 2: the title, 3: the start time
+};
+
+void PrintTo(const NamedLikePlaceholder& c, std::ostream* os) { *os << c.placeholder << " in cell " << c.cell; }
+
+class ResultPageNamedLikePlaceholder : public ::testing::TestWithParam<NamedLikePlaceholder> {};
+
+const std::vector<std::string> kAllPlaceholders = {"FamilyName",   "TestCenter",   "テスト名",     "StartTime",
+                                                   "SelectPoint1", "SelectPoint2", "SelectPoint3", "ExePoint",
+                                                   "SelectPointA", "結果イメージ", "sample.png"};
+
+TEST_P(ResultPageNamedLikePlaceholder, ShowsTheValueAsTyped) {
+    const NamedLikePlaceholder& c = GetParam();
+    std::vector<std::string> cells = {"山田 太郎", "東京会場", "体験試験", "2024/04/01 09:30", "24", "28", "18", "0",
+                                      "70", "<img src=\"/opt/ledgrin/data/pass.gif\" />",
+                                      "/opt/ledgrin/data/sample.png"};
+    exam_window::ResultPageValues v = values();
+    std::string* fields[] = {&v.kanji_name, &v.test_center, &v.test_name, &v.start_time};
+    *fields[c.cell] = c.placeholder;
+    cells[c.cell] = c.placeholder;
+    const exam_window::ResultPage page = exam_window::build_result_page(common::join(kAllPlaceholders, "|"), v);
+    EXPECT_EQ(page.html, common::join(cells, "|"));
+    EXPECT_TRUE(page.pass);
+}
+
+std::vector<NamedLikePlaceholder> named_like_placeholders() {
+    std::vector<NamedLikePlaceholder> cases;
+    for (size_t cell = 0; cell < 4; ++cell)
+        for (const std::string& placeholder : kAllPlaceholders) cases.push_back({placeholder, cell});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlaceholderInEveryTypedCell, ResultPageNamedLikePlaceholder,
+                         ::testing::ValuesIn(named_like_placeholders()));
 
 // ------------------------------------------------------------------------------------------
 // The whole sequence.

@@ -413,7 +413,7 @@ int child_sits_examination(const std::string& name) {
 
     const std::string address = "https://centre.example/" + name + "/result";
     std::ofstream(base + "quorvex/setting.ini", std::ios::binary) << "[server]\r\nresult=" << address << "\r\n";
-    if (common::read_server_setting("result") != address) return fail("setting.ini not read");
+    if (common::read_server_settings({"result"}).at(0) != address) return fail("setting.ini not read");
 
     s.rehearsal_mode = true;
     exam.end("<body>受験者 " + name + "</body>");

@@ -131,13 +131,12 @@ TEST_F(Settings, KeysOrTheirDefaults) {
         ASSERT_FALSE(run_main());
         EXPECT_EQ(launcher::state().download_url, c.download_url);
         EXPECT_EQ(launcher::state().login_url, c.login_url);
-        ASSERT_EQ(fp.settings->reads.size(), 2u);
+        // One read of the file for both keys.
+        ASSERT_EQ(fp.settings->reads.size(), 1u);
         const std::string ini = fp.system->temp + "quorvex/setting.ini";
         EXPECT_EQ(fp.settings->reads[0].section, "server");
-        EXPECT_EQ(fp.settings->reads[0].key, "url");
+        EXPECT_EQ(fp.settings->reads[0].keys, (std::vector<std::string>{"url", "login"}));
         EXPECT_EQ(fp.settings->reads[0].file_path, ini);
-        EXPECT_EQ(fp.settings->reads[1].key, "login");
-        EXPECT_EQ(fp.settings->reads[1].file_path, ini);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/state.h"
+#include "common/text.h"
 #include "main_window/page_builder.h"
 #include "platform/backends.h"
 #include "platform/error.h"
@@ -277,6 +278,20 @@ TEST_F(PageBuilderMdb, ExactBytesOfTheThreePagesOverLongerOldOnes) {
     EXPECT_EQ(read("index2.html"), kBom + kPage2);
     EXPECT_EQ(read("index3.html"), kBom + kPage3);
     EXPECT_EQ(entries(), (std::set<std::string>{"index.html", "index2.html", "index3.html"})) << "no temporary file left";
+}
+
+TEST_F(PageBuilderMdb, AQuestionQuotingAPlaceholderKeepsItsText) {
+    // Question 1.1 lands first (slot 6) and quotes slot 7, which row 4 fills later; on page 2
+    // question 1 of group 1 lands first (slot 8) and quotes slot 1, which group 7 fills later.
+    make_db("UPDATE select_q SET q_doc = '[g1.1:選択肢1/選択肢2 問題１－７]' WHERE q_set = 1 AND q_g = 1 AND q_id = 1;\n"
+            "UPDATE select_q SET q_doc = '[h1.1:選択肢1,選択肢2,選択肢3,選択肢4,選択肢5,選択肢6 問題３－１]'"
+            " WHERE q_set = 3 AND q_g = 1 AND q_id = 1;\n");
+    script_whole_build(*fake.random);
+    ASSERT_TRUE(build_question_pages_mdb());
+
+    EXPECT_EQ(read("index.html"), kBom + common::replace_all(kPage1, "[g1.1:p/q]", "[g1.1:p/q 問題１－７]"));
+    EXPECT_EQ(read("index2.html"),
+              kBom + common::replace_all(kPage2, "[h1.1:a,b,c,d,e,f]", "[h1.1:a,b,c,d,e,f 問題３－１]"));
 }
 
 TEST_F(PageBuilderMdb, AnswerKeyCreatedAnewEntriesOneToFifteenAndQ4Group) {

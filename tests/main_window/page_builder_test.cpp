@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/state.h"
+#include "common/text.h"
 #include "platform/backends.h"
 #include "platform/database.h"
 #include "platform/error.h"
@@ -187,11 +188,12 @@ TEST(Placeholders, ExactCodePoints) {
     EXPECT_EQ(std::string(main_window::kQuestion4Placeholder), "\u554F\u984C\uFF14");
 }
 
-TEST(FillChoices, EveryOccurrenceAndInOrderOverTheGrowingText) {
-    // Both places of a doubled placeholder; a choice text carrying a later placeholder is
-    // rewritten by that later replacement; an earlier one is not revisited.
-    EXPECT_EQ(main_window::fill_choices("選択肢1/選択肢2/選択肢1", {1, 2}, {"x選択肢2", "y"}), "xy/y/xy");
+TEST(FillChoices, EveryOccurrenceAndNeverWhatAChoiceBroughtIn) {
+    // Both places of a doubled placeholder; a choice text that quotes a placeholder, later or
+    // earlier in the order, keeps its text.
+    EXPECT_EQ(main_window::fill_choices("選択肢1/選択肢2/選択肢1", {1, 2}, {"x選択肢2", "y"}), "x選択肢2/y/x選択肢2");
     EXPECT_EQ(main_window::fill_choices("選択肢1/選択肢2", {1, 2}, {"p", "q選択肢1"}), "p/q選択肢1");
+    EXPECT_EQ(main_window::fill_choices("選択肢2/選択肢1", {2, 1}, {"選択肢1", "選択肢2"}), "選択肢1/選択肢2");
     // Case and width matter: a full-width digit is not the ASCII placeholder.
     EXPECT_EQ(main_window::fill_choices("選択肢１", {1}, {"z"}), "選択肢１");
 }
@@ -332,6 +334,22 @@ TEST_F(PageBuilder, ExactBytesOfTheThreePagesOverLongerOldOnes) {
     EXPECT_EQ(read("index2.html"), kBom + kPage2);
     EXPECT_EQ(read("index3.html"), kBom + kPage3);
     EXPECT_EQ(entries(), (std::set<std::string>{"index.html", "index2.html", "index3.html"})) << "no temporary file left";
+}
+
+TEST_F(PageBuilder, AQuestionOrChoiceQuotingAPlaceholderKeepsItsText) {
+    // Group 1 lands first (slot 1 of page 1, slot 2 of page 2) and quotes the slot that group
+    // 4 fills last; its first choice quotes the second choice's placeholder.
+    make_db("UPDATE select_q SET q_doc = '[g1:選択肢1,選択肢2,選択肢3,選択肢4 問題１－３]', sel1 = 'a11(選択肢2)'"
+            " WHERE q_set = 1 AND q_g = 1;\n"
+            "UPDATE select_q SET q_doc = '[h1:選択肢1,選択肢2,選択肢3,選択肢4,選択肢5,選択肢6 問題３－３]'"
+            " WHERE q_set = 3 AND q_g = 1;\n");
+    script_whole_build(*fake.random);
+    ASSERT_TRUE(build_question_pages());
+
+    EXPECT_EQ(read("index.html"), kBom + common::replace_all(kPage1, "[g1:a11,a12,a13,a14]",
+                                                             "[g1:a11(選択肢2),a12,a13,a14 問題１－３]"));
+    EXPECT_EQ(read("index2.html"), kBom + common::replace_all(kPage2, "[h1:b11,b12,b13,b14,b15,b16]",
+                                                              "[h1:b11,b12,b13,b14,b15,b16 問題３－３]"));
 }
 
 TEST_F(PageBuilder, AnswerKeyCreatedAnewOnlyEightEntriesAndQ4Group) {

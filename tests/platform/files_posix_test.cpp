@@ -21,6 +21,7 @@
 #include "platform/error.h"
 #include "support/another_account.h"
 #include "support/as_another_uid.h"
+#include "support/bytes_read.h"
 #include "support/fifo_rescue.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -526,10 +527,16 @@ TEST_F(FilesTest, HeldFolderReadsOnlyAPlainFileOfTheUsersOwnAndNeverWaits) {
     auto folder = files->hold_trusted_folder(folder_path);
     ASSERT_TRUE(folder);
     std::string bytes;
-    EXPECT_FALSE(folder->read_own_file("setting.ini", bytes));  // missing
+    EXPECT_FALSE(folder->read_own_file("setting.ini", bytes, 1024));  // missing
     dir.write("quorvex/setting.ini", std::string("[server]\0x", 10));
-    ASSERT_TRUE(folder->read_own_file("setting.ini", bytes));
+    ASSERT_TRUE(folder->read_own_file("setting.ini", bytes, 1024));
     EXPECT_EQ(bytes, std::string("[server]\0x", 10));
+    // Up to the bound it is read; one byte more and it is not, and what the caller held stays.
+    ASSERT_TRUE(folder->read_own_file("setting.ini", bytes, 10));
+    EXPECT_EQ(bytes, std::string("[server]\0x", 10));
+    bytes = "held";
+    EXPECT_FALSE(folder->read_own_file("setting.ini", bytes, 9));
+    EXPECT_EQ(bytes, "held");
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
@@ -553,10 +560,26 @@ TEST_F(FilesTest, HeldFolderReadsOnlyAPlainFileOfTheUsersOwnAndNeverWaits) {
         c.make(folder_path + name);
         fakes::FifoRescue rescue(folder_path + name);
         bytes.clear();
-        EXPECT_FALSE(folder->read_own_file(name, bytes));
+        EXPECT_FALSE(folder->read_own_file(name, bytes, 1024));
         EXPECT_FALSE(rescue.rescued()) << "waited on it";
         EXPECT_EQ(bytes, "");
     }
+}
+
+// The size a file claims is only where the read starts: a file that reads longer than it
+// said (as it grows, or as the kernel's own files that all say 0 do) is still cut at the
+// bound and refused.
+TEST_F(FilesTest, HeldFolderReadsNoMoreThanTheBoundWhateverTheFileClaims) {
+    auto folder = files->hold_trusted_folder("/proc/" + std::to_string(::getpid()) + "/");
+    ASSERT_TRUE(folder) << "this process's own folder in /proc";
+    std::string bytes;
+    ASSERT_TRUE(folder->read_own_file("maps", bytes, 1 << 20));
+    ASSERT_GT(bytes.size(), 1024u) << "maps says it holds 0 bytes and holds more";
+    bytes = "held";
+    const long long before = fakes::bytes_read_so_far();
+    EXPECT_FALSE(folder->read_own_file("maps", bytes, 16));
+    EXPECT_LT(fakes::bytes_read_so_far() - before, 1024) << "read past the bound";
+    EXPECT_TRUE(bytes == "held") << bytes.size() << " bytes handed back";
 }
 
 // The end empties the folder it held since start-up, even when that path has since been

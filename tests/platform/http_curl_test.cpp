@@ -119,6 +119,64 @@ TEST_F(CurlHttpTest, RedirectIsFollowedWithAgentAndHeader) {
     EXPECT_EQ(auth, "Basic Tq7hXv2NpLk9RwZs4mYc8BfJd1GuQe6VoHa3KiEn5StWx0MrPy4Cz7Lb2Dgw");
 }
 
+// What an HTTPS request carries (the candidate's details in its address) and the answer that
+// ends an upload never cross the network in the clear: an HTTPS request is followed only to
+// HTTPS, for every kind of request. A plain one was never protected and may go to either.
+TEST_F(CurlHttpTest, AnHttpsRequestIsNeverRedirectedToPlainHttp) {
+    fakes::SelfSignedCert cert;
+    limits.ca_file = cert.cert;
+    int plain_hits = 0, secure_hits = 0;
+    fakes::LocalServer plain;
+    plain->Get("/target", [&](const httplib::Request&, httplib::Response& res) {
+        ++plain_hits;
+        res.set_content("in the clear", "text/plain");
+    });
+    fakes::LocalServer secure(std::make_unique<httplib::SSLServer>(cert.cert.c_str(), cert.key.c_str()));
+    secure->Get("/target", [&](const httplib::Request&, httplib::Response& res) {
+        ++secure_hits;
+        res.set_content("protected", "text/plain");
+    });
+    // Each server sends /to-http and /to-https on to the other's or its own target.
+    for (fakes::LocalServer* from : {&plain, &secure}) {
+        (*from)->Get("/to-http", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(plain.url("/target"), 301);
+        });
+        (*from)->Get("/to-https", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(secure.url("/target", "https"), 302);
+        });
+    }
+    plain.start();
+    secure.start();
+
+    struct Case {
+        const char* name;
+        std::string url;
+        bool followed;
+        const char* body;
+    } cases[] = {
+        {"https to http", secure.url("/to-http", "https"), false, ""},
+        {"https to https", secure.url("/to-https", "https"), true, "protected"},
+        {"http to https", plain.url("/to-https"), true, "protected"},
+        {"http to http", plain.url("/to-http"), true, "in the clear"},
+    };
+    const std::pair<const char*, bool> calls[] = {{"get", false}, {"get_keeping_https", true}};
+    for (const auto& [call, keeping] : calls) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(call) + ": " + c.name);
+            plain_hits = secure_hits = 0;
+            auto http = platform::make_curl_http(limits);
+            const platform::HttpAnswer a =
+                keeping ? http->get_keeping_https(c.url, "orvanepc", kHeader) : http->get(c.url, "orvanepc", kHeader);
+            // A refused redirect is a failure like an unreachable server: no answer, no status.
+            EXPECT_EQ(a.reached_read, c.followed);
+            EXPECT_EQ(a.complete, c.followed);
+            EXPECT_EQ(a.body, c.body);
+            EXPECT_EQ(a.status, c.followed ? 200 : 0);
+            EXPECT_EQ(plain_hits + secure_hits, c.followed ? 1 : 0) << "the plain server was never asked";
+        }
+    }
+}
+
 TEST_F(CurlHttpTest, RedirectToADeadServerIsNoAnswer) {
     // The redirect's own headers arrived, but no answer did: the caller's buffer must stay.
     const int dead = fakes::closed_port();

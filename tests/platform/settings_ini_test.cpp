@@ -1,10 +1,13 @@
 // The INI settings reader: private-profile lookup rules on CP932 files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backends.h"
 #include "platform/settings_ini.h"
+#include "support/bytes_read.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -103,7 +106,9 @@ TEST(Lookup, QuotesAreDroppedBeforeTheCut) {
 class IniReaderTest : public ::testing::Test {
 protected:
     std::string read(const std::string& section, const std::string& key, const std::string& name = "setting.ini") {
-        return reader->read(section, key, *folder, name);
+        const std::vector<std::string> values = reader->read(section, {key}, *folder, name);
+        EXPECT_EQ(values.size(), 1u);
+        return values.empty() ? std::string() : values[0];
     }
 
     fakes::TempDir dir;
@@ -137,6 +142,63 @@ TEST_F(IniReaderTest, LongCp932ValueIsCutOnACharacterAndDecodes) {
     std::string expected = "xy";
     for (int i = 0; i < 510; ++i) expected += "試";
     EXPECT_EQ(read("server", "result"), expected);
+}
+
+// The held folder of a test, counting how often a file is read through it.
+class CountingFolder : public platform::HeldFolder {
+public:
+    explicit CountingFolder(platform::HeldFolder& inner) : inner_(inner) {}
+    const std::string& path() const override { return inner_.path(); }
+    bool read_own_file(const std::string& name, std::string& bytes, std::size_t max_bytes) override {
+        ++reads;
+        return inner_.read_own_file(name, bytes, max_bytes);
+    }
+    int delete_files(const std::string& pattern) override { return inner_.delete_files(pattern); }
+    void append_cp932(const std::string& name, const std::string& utf8) override { inner_.append_cp932(name, utf8); }
+    std::shared_ptr<platform::HeldFile> write_file(const std::string& name, const std::string& bytes,
+                                                   bool executable) override {
+        return inner_.write_file(name, bytes, executable);
+    }
+    int reads = 0;
+
+private:
+    platform::HeldFolder& inner_;
+};
+
+TEST_F(IniReaderTest, EveryKeyFromOneReadOfTheFile) {
+    dir.write("setting.ini", "[server]\nregister=https://centre/r\nresult=https://centre/x\nlogin=\n");
+    CountingFolder counting(*folder);
+    const std::vector<std::string> values =
+        reader->read("server", {"result", "missing", "register", "login", ""}, counting, "setting.ini");
+    EXPECT_EQ(values, (std::vector<std::string>{"https://centre/x", "", "https://centre/r", "", ""}));
+    EXPECT_EQ(counting.reads, 1);
+    // Without a file every key still gets its (empty) place.
+    EXPECT_EQ(reader->read("server", {"result", "register"}, counting, "absent.ini"),
+              (std::vector<std::string>{"", ""}));
+}
+
+// A settings file is a few hundred bytes; one larger than 64 KiB is none, and counts as
+// missing (the built-in addresses) without being read whole.
+TEST_F(IniReaderTest, AFileLargerThan64KiBIsTakenForAMissingOne) {
+    const std::string head = "[server]\nresult=https://centre/x\n;";
+    struct Case {
+        const char* name;
+        long long size;
+        const char* expected;
+    } cases[] = {
+        {"a few bytes", static_cast<long long>(head.size()), "https://centre/x"},
+        {"64 KiB exactly", 64 * 1024, "https://centre/x"},
+        {"one byte more", 64 * 1024 + 1, ""},
+        {"1 GiB", 1024LL * 1024 * 1024, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The rest is a hole, which reads as NUL bytes inside the trailing comment.
+        fakes::make_sparse_file(dir.file("setting.ini"), head, c.size);
+        const long long before = fakes::bytes_read_so_far();
+        EXPECT_EQ(read("server", "result"), c.expected);
+        EXPECT_LE(fakes::bytes_read_so_far() - before, 64 * 1024 + 4096) << "read past the bound";
+    }
 }
 
 }  // namespace

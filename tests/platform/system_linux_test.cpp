@@ -1,11 +1,14 @@
 // Temporary folder and program folder of the Linux system backend.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -173,6 +176,92 @@ TEST(LinuxSystem, TheStateFolderOfAUidWithoutAnAccountIsItsOwnOrMissing) {
     std::string expected;
     for (const Case& c : cases) expected += c.said;
     EXPECT_EQ(run.said, expected);
+}
+
+// What temp_path says when the process runs as `uid` with these variables set (null: unset),
+// asked in a child, so the test keeps its own ids and environment. "!" when the child failed.
+std::string temp_path_as(uid_t uid, const std::vector<std::pair<const char*, const char*>>& variables) {
+    int out[2];
+    if (::pipe(out) != 0) return "!";
+    const pid_t child = ::fork();
+    if (child < 0) return "!";
+    if (child == 0) {
+        ::close(out[0]);
+        for (const auto& [name, value] : variables) EnvironmentGuard::set(name, value);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        const std::string said = "[" + platform::make_linux_system()->temp_path() + "]";
+        ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "!";
+    return said.size() >= 2 ? said.substr(1, said.size() - 2) : "!";
+}
+
+// The names in a folder, each followed by a blank.
+std::string listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) out += n + " ";
+    return out;
+}
+
+// A state folder named inside a folder that another account could rearrange: the start
+// refuses it, and before that nothing may be made there, not even an empty level. Root meets
+// other rules than an ordinary user, so the cases also run as a uid without an account.
+TEST(LinuxSystem, NothingIsMadeInsideAFolderOthersCouldRearrange) {
+    EnvironmentGuard guard({"TMPDIR", "XDG_STATE_HOME"});
+    const bool root = ::geteuid() == 0;
+    const uid_t self = ::geteuid();
+    const uid_t stranger = fakes::uid_without_account();
+    const uid_t candidate = stranger + 1;  // another id without an account, for the runs as one
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        std::optional<uid_t> run_as;  // none: this process
+        bool needs_root;
+    } cases[] = {
+        {"another account's, writable by all", 0777, stranger, std::nullopt, true},
+        {"another account's, shared with the sticky bit", 01777, stranger, std::nullopt, true},
+        {"this account's, writable by all", 0777, self, std::nullopt, false},
+        {"root's, writable by all, as a uid without an account", 0777, 0, candidate, true},
+        {"another account's, writable by all, as a uid without an account", 0777, stranger, candidate, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && !root) {
+            std::printf("skipped \"%s\": needs root\n", c.name);
+            continue;
+        }
+        fakes::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the other uid passes through
+        const std::string open = dir.folder("open");
+        ASSERT_EQ(::chown(open.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(open.c_str(), c.mode), 0);
+        for (const std::string& state : {open, open + "xdg/state/"}) {
+            SCOPED_TRACE(state);
+            const std::string before = listing(open);
+            std::string said;
+            if (c.run_as) {
+                said = temp_path_as(*c.run_as, {{"TMPDIR", nullptr}, {"XDG_STATE_HOME", state.c_str()}});
+            } else {
+                ::unsetenv("TMPDIR");
+                ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+                said = platform::make_linux_system()->temp_path();
+            }
+            // Still named, so that the start's check can say which folder and why.
+            EXPECT_EQ(said, state + "ledgrin/");
+            EXPECT_EQ(listing(open), before);
+            EXPECT_EQ(before, "");
+        }
+    }
 }
 
 TEST(LinuxSystem, StateFolderThatExistsIsLeftAsItIs) {

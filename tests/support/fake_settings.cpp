@@ -17,11 +17,15 @@ void FakeSettings::set(const std::string& section, const std::string& key, const
     values_[{lower(section), lower(key)}] = value;
 }
 
-std::string FakeSettings::read(const std::string& section, const std::string& key, platform::HeldFolder& folder,
-                               const std::string& file_name) {
-    reads.push_back({section, key, folder.path() + file_name});
-    auto it = values_.find({lower(section), lower(key)});
-    return it == values_.end() ? std::string() : it->second;
+std::vector<std::string> FakeSettings::read(const std::string& section, const std::vector<std::string>& keys,
+                                            platform::HeldFolder& folder, const std::string& file_name) {
+    reads.push_back({section, keys, folder.path() + file_name});
+    std::vector<std::string> values;
+    for (const std::string& key : keys) {
+        auto it = values_.find({lower(section), lower(key)});
+        values.push_back(it == values_.end() ? std::string() : it->second);
+    }
+    return values;
 }
 
 }  // namespace fakes
