@@ -99,7 +99,10 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        why_ = "weston did not start: " + fakes::read_text_file(log_file);
+        // Its last line says why, on one line as a skip's reason is listed.
+        std::string log = fakes::read_text_file(log_file);
+        while (!log.empty() && log.back() == '\n') log.pop_back();
+        why_ = "weston did not start: " + log.substr(log.rfind('\n') + 1);
     }
 
     bool ready() const { return why_.empty(); }
@@ -185,8 +188,9 @@ struct Folders {
 class WaylandSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        runtime_ = std::getenv("XDG_RUNTIME_DIR");  // the test's own (support/test_process.h)
-        if (runtime_.back() != '/') runtime_ += '/';
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");  // the test's own (support/test_process.h)
+        ASSERT_TRUE(runtime && *runtime);
+        runtime_ = std::string(runtime) + "/";
         weston_ = std::make_unique<OwnWeston>(runtime_, log_dir_.file("weston.log"));
         if (!weston_->ready()) GTEST_SKIP() << weston_->why();
         d_ = XOpenDisplay(weston_->x_display().c_str());
