@@ -17,6 +17,11 @@ void end_after_box(const platform::MessageBoxSpec& request) {
     p.process->end_program();
 }
 
+void refuse_os_version() {
+    end_after_box(box(kOsVersionText, kOsVersionTitle, platform::MbButtons::Ok, platform::MbIcon::Warning,
+                      platform::MbResult::Ok, true));
+}
+
 void refuse_second_instance() {
     end_after_box(box(std::string("すでに試験プログラムは起動されています。") + CRLF + "同時に実行することは出来ません。",
                       "2重起動エラー", platform::MbButtons::Ok, platform::MbIcon::Warning, platform::MbResult::Ok,
@@ -74,6 +79,9 @@ bool screen_is_96_dpi() {
 void Main(const std::string& argument_string) {
     auto& p = platform::current();
     Module1& s = state();
+
+    // Before anything is made: under Wayland the examination window's guards cannot hold.
+    if (p.system->wayland_session()) refuse_os_version();
 
     const std::string line = argument_string.empty() ? rehearsal_definition(p.clock->now()) : argument_string;
     s.test_definition = split(line, ",");

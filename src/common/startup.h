@@ -10,11 +10,15 @@ inline const char* const kDefaultResultUrl = "https://exam.orvane.example/api/gr
 inline const char* const kUserAgent = "orvanepc";
 inline const char* const kDbPassword = "VtRqmdla_--_KpWe";
 inline const char* const kProgramTitle = "OrvaneLedgrin";
+inline const char* const kOsVersionTitle = "OSバージョンエラー";
+inline const char* const kOsVersionText = "このバージョンのOSでは試験を実施することはできません。";
 
 // Shows a refusal and ends the program once it is closed.
 void end_after_box(const platform::MessageBoxSpec& request);
 
 // The refusals shared by both programs' start-up; each shows its box and ends the program.
+// A system the examination cannot be held on: one too old, or a Wayland session.
+void refuse_os_version();
 void refuse_second_instance();
 void refuse_unusable_lock(const std::string& path, const std::string& reason);
 void refuse_screen();

@@ -24,12 +24,6 @@ void create_when_missing(const std::string& folder) {
 
 }  // namespace
 
-void refuse_os_version() {
-    common::end_after_box(common::box("このバージョンのOSでは試験を実施することはできません。", "OSバージョンエラー",
-                                      platform::MbButtons::Ok, platform::MbIcon::Warning, platform::MbResult::Ok,
-                                      true));
-}
-
 std::string get_program_folder() {
     const std::string folder = common::with_trailing_slash(platform::current().system->temp_path()) + "bramwick/";
     create_when_missing(folder);
@@ -41,7 +35,8 @@ void Main() {
     auto& p = platform::current();
     Module1& s = state();
 
-    if (p.system->os_major_version() < 6) refuse_os_version();
+    // Under Wayland the examination window's guards cannot hold: refused as a system too old.
+    if (p.system->os_major_version() < 6 || p.system->wayland_session()) common::refuse_os_version();
     if (!common::screen_is_96_dpi()) common::refuse_screen();
     // The lock lives in the temporary folder: that folder is checked before anything is
     // made in it.

@@ -12,7 +12,4 @@ void Main();
 // then fails with its own message.
 std::string get_program_folder();
 
-// The refusal of a system older than the launcher needs; shows its box and ends the program.
-void refuse_os_version();
-
 }  // namespace launcher

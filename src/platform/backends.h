@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform.h"
+#include "session.h"
 
 class QPrinter;
 class QWidget;
@@ -17,7 +18,8 @@ std::unique_ptr<Screen> make_qt_screen();
 std::unique_ptr<InstanceLock> make_flock_instance_lock(System& system);
 std::unique_ptr<SettingsReader> make_ini_settings_reader();
 std::unique_ptr<Files> make_posix_files();
-std::unique_ptr<System> make_linux_system();
+// session: what probe_session found before Qt started; a default one is an X11 session.
+std::unique_ptr<System> make_linux_system(const Session& session = {});
 std::unique_ptr<Http> make_curl_http();
 // The limits of the HTTP backend. Tests shorten them and name the certificate they trust.
 struct CurlLimits {

@@ -35,11 +35,11 @@ const std::optional<std::string>& Row::field(const std::string& name) const {
     return it->second;
 }
 
-std::unique_ptr<Platform> make_real_platform(const std::string& default_title) {
+std::unique_ptr<Platform> make_real_platform(const std::string& default_title, const Session& session) {
     auto p = std::make_unique<Platform>();
     p->clock = make_boottime_clock();
     p->screen = make_qt_screen();
-    p->system = make_linux_system();
+    p->system = make_linux_system(session);
     p->lock = make_flock_instance_lock(*p->system);
     p->settings = make_ini_settings_reader();
     p->files = make_posix_files();

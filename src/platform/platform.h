@@ -14,6 +14,7 @@
 #include "process.h"
 #include "random.h"
 #include "screen.h"
+#include "session.h"
 #include "settings.h"
 #include "system.h"
 
@@ -37,8 +38,9 @@ struct Platform {
     std::unique_ptr<Process> process;
 };
 
-// The real backends. default_title: the title of message boxes that name none.
-std::unique_ptr<Platform> make_real_platform(const std::string& default_title);
+// The real backends. default_title: the title of message boxes that name none; session:
+// what probe_session found before Qt started.
+std::unique_ptr<Platform> make_real_platform(const std::string& default_title, const Session& session);
 
 // The platform in use; set once by main or by a test fixture.
 Platform& current();

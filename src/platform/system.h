@@ -15,6 +15,9 @@ public:
     virtual std::string program_folder() = 0;
     // Level of the facilities this layer provides; 6 and up are good enough.
     virtual int os_major_version() = 0;
+    // True when a Wayland compositor runs the desktop (platform/session.h): the programs
+    // refuse it as they refuse a system too old.
+    virtual bool wayland_session() = 0;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "backends.h"
 #include "error.h"
+#include "session.h"
 #include "system.h"
 #include "trusted_levels.h"
 
@@ -44,6 +45,8 @@ std::string home_folder() {
 
 class LinuxSystem : public System {
 public:
+    explicit LinuxSystem(const Session& session) : session_(session) {}
+
     std::string temp_path() override {
         const std::string tmpdir = absolute_variable("TMPDIR");
         if (!tmpdir.empty()) return with_slash(tmpdir);
@@ -80,10 +83,15 @@ public:
 
     // Everything this layer offers is there on any Linux it builds on.
     int os_major_version() override { return 6; }
+
+    bool wayland_session() override { return session_.wayland; }
+
+private:
+    const Session session_;
 };
 
 }  // namespace
 
-std::unique_ptr<System> make_linux_system() { return std::make_unique<LinuxSystem>(); }
+std::unique_ptr<System> make_linux_system(const Session& session) { return std::make_unique<LinuxSystem>(session); }
 
 }  // namespace platform

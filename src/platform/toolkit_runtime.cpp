@@ -21,13 +21,13 @@ bool is_trusted_folder(Files& files, const char* path) {
 
 }  // namespace
 
-ToolkitRuntimeFolder::ToolkitRuntimeFolder() {
+ToolkitRuntimeFolder::ToolkitRuntimeFolder(bool may_make) {
     const std::unique_ptr<Files> files = make_posix_files();
     if (is_trusted_folder(*files, std::getenv("XDG_RUNTIME_DIR"))) return;  // the session's own
 
     // The folder the start checks before it makes anything in it: only when it passes is
     // anything made there now.
-    const std::string base = make_linux_system()->temp_path();
+    const std::string base = may_make ? make_linux_system()->temp_path() : std::string();
     if (!base.empty() && files->folder_is_trusted(base)) {
         const std::string runtime = base + "runtime";
         make_levels_checked(runtime);

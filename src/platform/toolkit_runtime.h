@@ -12,8 +12,9 @@ public:
     // Run before the application object is made. Keeps an XDG_RUNTIME_DIR that names a
     // trusted folder (Files::folder_is_trusted); otherwise names "runtime" in the programs'
     // temporary folder, made there only when that folder is trusted. With neither, the
-    // toolkit is given no place where it could make one.
-    ToolkitRuntimeFolder();
+    // toolkit is given no place where it could make one. A start that is refused anyway
+    // (`may_make` false) makes nothing: a trusted XDG_RUNTIME_DIR or no place at all.
+    explicit ToolkitRuntimeFolder(bool may_make = true);
     // Run once the application object is made: the variables the programs use themselves
     // are as they were.
     void toolkit_started();

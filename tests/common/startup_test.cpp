@@ -133,6 +133,19 @@ TEST_F(StartupTest, SettingsInAFolderOthersCanWriteAreIgnored) {
     EXPECT_EQ(state().result_url, common::kDefaultResultUrl);
 }
 
+// Under Wayland the examination window's guards cannot hold: refused first, with the box
+// the launcher shows for a system too old, before any lock or folder.
+TEST_F(StartupTest, AWaylandSessionIsRefusedBeforeAnything) {
+    fp.system->wayland = true;
+    fp.lock->running_elsewhere.insert("ledgrin");
+    fp.screen->twips_x = fp.screen->twips_y = 12;
+    fp.message_box->answers = {MbResult::Ok};
+    EXPECT_TRUE(run_main(""));
+    expect_refused_before_anything("OSバージョンエラー", "このバージョンのOSでは試験を実施することはできません。");
+    EXPECT_TRUE(fp.lock->asked.empty());
+    EXPECT_FALSE(exists(fp.system->temp + "solvetta/"));
+}
+
 TEST_F(StartupTest, SecondInstanceIsRefusedBeforeTheScreenCheck) {
     fp.lock->running_elsewhere.insert("ledgrin");
     fp.screen->twips_x = fp.screen->twips_y = 12;  // 120 DPI as well

@@ -40,6 +40,7 @@ struct CheckCase {
     bool another_runs;
     Refusal expected;
     bool lock_unusable = false;
+    bool wayland = false;
 };
 
 class CheckOrder : public LauncherTest {};
@@ -51,10 +52,12 @@ TEST_F(CheckOrder, EachRefusalWithItsBoxAndNothingCreated) {
         {6, 15, 12, false, kScreen},    {6, 12, 15, false, kScreen},   {6, 12, 12, true, kScreen},
         {6, 15, 15, true, kInstance},   {6, 15.0001, 15, false, kScreen},
         {6, 15, 15, false, kLock, true}, {6, 12, 12, false, kScreen, true},
+        // A Wayland session is refused as a system too old is, before everything else.
+        {6, 15, 15, false, kOs, false, true}, {7, 12, 12, true, kOs, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "os " << c.os_major << ", twips " << c.twips_x << "/" << c.twips_y
-                                        << ", another " << c.another_runs);
+                                        << ", another " << c.another_runs << ", wayland " << c.wayland);
         launcher::unload_all_forms();
         launcher::reset_state();
         fs::remove_all(fp.system->temp);
@@ -69,6 +72,7 @@ TEST_F(CheckOrder, EachRefusalWithItsBoxAndNothingCreated) {
         fp.settings->reads.clear();
         fp.process->ends = 0;
         fp.system->os_major = c.os_major;
+        fp.system->wayland = c.wayland;
         fp.screen->twips_x = c.twips_x;
         fp.screen->twips_y = c.twips_y;
 

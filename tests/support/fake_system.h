@@ -1,5 +1,5 @@
 #pragma once
-// Temporary folder, program folder and facility level as a test sets them.
+// Temporary folder, program folder, facility level and session as a test sets them.
 #include <string>
 
 #include "platform/system.h"
@@ -11,10 +11,12 @@ public:
     std::string temp_path() override { return temp; }
     std::string program_folder() override { return program; }
     int os_major_version() override { return os_major; }
+    bool wayland_session() override { return wayland; }
 
     std::string temp = "/tmp/";
     std::string program = "/opt/ledgrin/";
     int os_major = 6;
+    bool wayland = false;
 };
 
 }  // namespace fakes

@@ -77,6 +77,10 @@ TestProcess::TestProcess(const char* argv0) : name_(program_name(argv0)) {
     // Without a session bus a program the test starts (GTK's) launches one of its own, which
     // outlives the test and puts its socket into /tmp; none is to be had.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // The tests' displays are Xvfb or offscreen, whatever session they were started from: the
+    // programs they start would refuse the caller's Wayland session.
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("XDG_SESSION_TYPE");
 
     if (ends_with(name_, "_x11_test")) {
         const std::string why = why_no_display();
