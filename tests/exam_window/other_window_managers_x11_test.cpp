@@ -43,7 +43,7 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
         {{"DISPLAY", display.display()}, {"HOME", dir.path()}, {"TMPDIR", dir.path()}});
     const fakes::Finished r = fakes::run_to_end(
         fakes::built_test("window_manager_x11_test"),
-        {"--gtest_filter=*ControlsLieInside*:*Minimised*:*ShowDesktop*:*EveryWorkspace*"}, env,
+        {"--gtest_filter=*ControlsLieInside*:*ComesBack*:*EveryWorkspace*:*ActivatedAfter*"}, env,
         dir.file("output.txt"));
     EXPECT_EQ(r.status, 0) << r.output;
 
@@ -58,7 +58,9 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OtherWindowManagers,
     ::testing::Values(WindowManager{"metacity", {"metacity", "--no-composite", "--replace"}, true},
-                      WindowManager{"xfwm4", {"xfwm4", "--compositor=off", "--replace"}, false}),
+                      WindowManager{"xfwm4", {"xfwm4", "--compositor=off", "--replace"}, false},
+                      WindowManager{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, false},
+                      WindowManager{"kwin", {"kwin_x11", "--replace"}, false}),
     [](const ::testing::TestParamInfo<WindowManager>& info) { return std::string(info.param.name); });
 
 }  // namespace

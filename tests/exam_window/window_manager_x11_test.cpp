@@ -46,6 +46,9 @@ using DialogWatcher = fakes::ModalWatcher<common::Form>;
 
 // How long a window a window manager put out of sight may take to come back.
 constexpr int kBackWithinMs = 1000;
+// How long a window manager may take to minimise a window that offers no minimise before
+// it counts as having refused (mutter refuses; metacity and xfwm4 minimise it anyway).
+constexpr int kRefusedAfterMs = 1000;
 
 class WindowManagerX11 : public mw_test::MainWindowTest {
 protected:
@@ -89,7 +92,7 @@ protected:
             if (!w->isVisible()) return false;
             XWindowAttributes a{};
             if (!XGetWindowAttributes(x->display(), xid(w), &a) || a.map_state != IsViewable) return false;
-            return !wm || !x->longs(xid(w), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).empty();
+            return !wm || !x->longs(xid(w), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).empty() || x->frameless(xid(w));
         }));
     }
 
@@ -102,23 +105,30 @@ protected:
     }
 
     // Once the window manager has put the window out of sight (seen without letting Qt
-    // run), it is back within a second: on the screen, above the windows given (which are
-    // back too), with the focus, and not in the hidden state.
-    void expect_back(Window w, const std::vector<Window>& above, const char* what) {
+    // run; a compositing manager keeps a minimised window mapped and says so only in its
+    // states), it is back within a second: on the screen, above the windows given (which
+    // are back too), with the focus, and neither iconic nor in the hidden state.
+    // A window manager may refuse to minimise a window that offers no minimise: then the
+    // window stays, as it should.
+    void expect_back(Window w, const std::vector<Window>& above, const char* what, bool may_refuse = false) {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(x->wait_gone_from_sight(w)) << "the window manager did not hide it";
+        if (!x->wait_hidden(w, may_refuse ? kRefusedAfterMs : 3000)) {
+            ASSERT_TRUE(may_refuse) << "the window manager did not hide it";
+            std::printf("[  NOTE    ] %s: the window manager keeps it shown\n", what);
+            return;
+        }
         QElapsedTimer t;
         t.start();
         const bool back = wait_until(
             [&] {
-                if (!x->viewable(w) || !x->has_focus(w) || x->has_state(w, "_NET_WM_STATE_HIDDEN")) return false;
+                if (x->hidden(w) || !x->has_focus(w)) return false;
                 return std::all_of(above.begin(), above.end(), [&](Window b) {
-                    return x->viewable(b) && x->stack_index(w) > x->stack_index(b);
+                    return !x->hidden(b) && x->stack_index(w) > x->stack_index(b);
                 });
             },
             kBackWithinMs);
         EXPECT_TRUE(back) << "not back after " << t.elapsed() << " ms: viewable " << x->viewable(w) << ", focus "
-                          << x->has_focus(w) << ", hidden state " << x->has_state(w, "_NET_WM_STATE_HIDDEN")
+                          << x->has_focus(w) << ", minimised " << x->minimised(w)
                           << (above.empty() ? "" : ", over its owner ")
                           << (above.empty() ? 0 : x->stack_index(w) - x->stack_index(above.front()));
         EXPECT_FALSE(x->showing_desktop());
@@ -390,7 +400,7 @@ TEST_F(WindowManagerX11, EnterClicksTheFocusedButton) {
     EXPECT_TRUE(f.page_opened[2]);
 }
 
-TEST_F(WindowManagerX11, AMinimisedDialogComesBackWithItsWindow) {
+TEST_F(WindowManagerX11, ADialogMinimisedOrSetAsideComesBackWithItsWindow) {
     if (!wm) GTEST_SKIP() << "without a window manager nothing minimises a window";
     auto& f = load_main();
     f.show_modeless();
@@ -405,7 +415,9 @@ TEST_F(WindowManagerX11, AMinimisedDialogComesBackWithItsWindow) {
         const Window dialog = xid(d);
         EXPECT_EQ(x->transient_for(dialog), main) << "the dialog is not kept with the main window";
         x->minimise(dialog);
-        expect_back(dialog, {main}, "minimised");
+        expect_back(dialog, {main}, "minimised", !x->allows(dialog, "_NET_WM_ACTION_MINIMIZE"));
+        x->show_desktop(true);
+        expect_back(dialog, {main}, "show desktop");
         checked = true;
         // The candidate can go on: "登録" answers it.
         main_window::user_info_dialog().get().Command2->click();
@@ -417,7 +429,7 @@ TEST_F(WindowManagerX11, AMinimisedDialogComesBackWithItsWindow) {
     EXPECT_TRUE(wait_until([&] { return x->has_focus(main); })) << "the focus did not come back";
 }
 
-TEST_F(WindowManagerX11, AMinimisedEndQuestionComesBackWithTheExamWindow) {
+TEST_F(WindowManagerX11, AnEndQuestionMinimisedOrSetAsideComesBackWithTheExamWindow) {
     if (!wm) GTEST_SKIP() << "without a window manager nothing minimises a window";
     frmKaikei& f = show_exam_window();
     const Window exam = xid(&f);
@@ -427,7 +439,9 @@ TEST_F(WindowManagerX11, AMinimisedEndQuestionComesBackWithTheExamWindow) {
         EXPECT_TRUE(wait_until([&] { return x->has_focus(b); }));
         EXPECT_EQ(x->transient_for(b), exam) << "the box is not kept with the examination window";
         x->minimise(b);
-        expect_back(b, {exam}, "the end question");
+        expect_back(b, {exam}, "minimised", !x->allows(b, "_NET_WM_ACTION_MINIMIZE"));
+        x->show_desktop(true);
+        expect_back(b, {exam}, "show desktop");
         checked = true;
         x->key(XK_Return);  // "いいえ"
     });
@@ -453,6 +467,54 @@ TEST_F(WindowManagerX11, ExamWindowComesBackAfterShowDesktopAndAMinimise) {
     EXPECT_TRUE(above_other());
     EXPECT_TRUE(x->has_state(exam, "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(f.Timer1->Enabled());
+}
+
+// A program the candidate brings to the front afterwards (as a taskbar, a pager or Alt+Tab
+// does) stays below the windows kept above. A window manager that maximises a new window as
+// large as the screen keeps a maximised one out of the band above: ours never asked to be,
+// and are taken out of that state again, where they were.
+TEST_F(WindowManagerX11, WindowsKeptAboveStayAboveAWindowActivatedAfterThem) {
+    if (!wm) GTEST_SKIP() << "without a window manager nothing keeps a window above";
+    struct Shown {
+        const char* name;
+        std::function<QWidget*()> show;
+    } cases[] = {
+        {"examination window", [&]() -> QWidget* { return &show_exam_window(); }},
+        {"result page",
+         [&]() -> QWidget* {
+             exam_window::kaikei().unload();
+             common::flush_unloads();
+             auto& m = load_main();
+             m.show_topmost_at_origin();
+             wait_shown(&m);
+             // Qt activates it once it is shown, which would take the focus back from a
+             // window activated meanwhile.
+             EXPECT_TRUE(wait_until([&] { return x->has_focus(xid(&m)); }));
+             return &m;
+         }},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Window win = xid(c.show());
+        // Where it asked to be, or as near as the window manager lets it (mutter keeps the
+        // corner on the screen).
+        const QRect asked = x->asked(win);
+        const auto in_place = [&] {
+            const QRect now = x->client(win);
+            return now.size() == asked.size() && (now.topLeft() - asked.topLeft()).manhattanLength() <= 2;
+        };
+        EXPECT_TRUE(wait_until([&] { return x->has_state(win, "_NET_WM_STATE_ABOVE") && !x->maximised(win) && in_place(); }))
+            << "maximised " << x->maximised(win) << ", asked for " << asked.x() << "," << asked.y() << " "
+            << asked.width() << "x" << asked.height() << ", at " << x->client(win).x() << "," << x->client(win).y()
+            << " " << x->client(win).width() << "x" << x->client(win).height();
+        const Window other = x->other_window(100, 100, 600, 400, 0x40C040);
+        x->activate(other);
+        ASSERT_TRUE(wait_until([&] { return x->active_window() == other; })) << "the other window was not activated";
+        ASSERT_TRUE(x->window_manager_caught_up(other));
+        EXPECT_GT(x->stack_index(win), x->stack_index(other)) << "the activated window came over it";
+        EXPECT_FALSE(x->maximised(win));
+        EXPECT_TRUE(in_place());
+    }
 }
 
 TEST_F(WindowManagerX11, WindowsKeptAboveAreOnEveryWorkspace) {

@@ -144,10 +144,10 @@ TEST_F(LauncherWindowManager, AMinimisedFailureDialogComesBackOverTheSignInWindo
     const Window dialog = xid(&d);
     EXPECT_EQ(x->transient_for(dialog), sign_in);
     x->minimise(dialog);
-    ASSERT_TRUE(x->wait_gone_from_sight(dialog)) << "the window manager did not hide it";
+    ASSERT_TRUE(x->wait_hidden(dialog)) << "the window manager did not hide it";
     EXPECT_TRUE(wait_until(
         [&] {
-            return x->viewable(dialog) && x->has_focus(dialog) && x->stack_index(dialog) > x->stack_index(sign_in);
+            return !x->hidden(dialog) && x->has_focus(dialog) && x->stack_index(dialog) > x->stack_index(sign_in);
         },
         1000))
         << "not back within a second";
