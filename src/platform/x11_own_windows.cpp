@@ -19,7 +19,6 @@
 // Xlib's macros clash with names in Qt's headers, so it comes after all of them.
 #include "x11_connection.h"
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
 namespace platform::x11 {
@@ -245,18 +244,23 @@ bool maximised(Display* d, Window w) {
 }
 
 // A window manager that maximises a new window as large as the screen keeps a maximised
-// window out of the band above. Taken out of that state, it puts the window where it likes
-// (mutter: smaller, in the middle), so the window is asked back where the program put it,
-// which Qt keeps in the size hints; the window manager reads that request as Qt's own.
+// window out of the band above. Taken out of that state it would put the window where it
+// likes (mutter: smaller, in the middle), so it is asked to leave it where it is: a
+// window it maximises on its own was about that size and place already.
 void unmaximise(Display* d, Window w) {
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    const bool known = XGetGeometry(d, w, &root, &x, &y, &width, &height, &border, &depth) &&
+                       XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
     send_to_root(d, w, atom(d, "_NET_WM_STATE"), kStateRemove, static_cast<long>(atom(d, "_NET_WM_STATE_MAXIMIZED_HORZ")),
                  static_cast<long>(atom(d, "_NET_WM_STATE_MAXIMIZED_VERT")), kSourcePager);
-    XSizeHints hints{};
-    long supplied = 0;
-    if (!XGetWMNormalHints(d, w, &hints, &supplied)) return;
-    if ((hints.flags & (USPosition | PPosition)) && (hints.flags & (USSize | PSize)) && hints.width > 0 &&
-        hints.height > 0)
-        XMoveResizeWindow(d, w, hints.x, hints.y, static_cast<unsigned>(hints.width), static_cast<unsigned>(hints.height));
+    if (!known) return;
+    // _NET_MOVERESIZE_WINDOW: the client area's own position (static gravity), all four
+    // values given, asked as a pager asks.
+    constexpr long kStaticGravity = 10, kAllValues = 0xF << 8;
+    send_to_root(d, w, atom(d, "_NET_MOVERESIZE_WINDOW"), kStaticGravity | kAllValues | (kSourcePager << 12), x, y,
+                 static_cast<long>(width), static_cast<long>(height));
 }
 
 // Before the map the window manager takes both from the properties; afterwards only a

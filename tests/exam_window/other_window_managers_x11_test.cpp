@@ -36,7 +36,7 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
         GTEST_SKIP() << wm.command.front() << " is not installed (scripts/setup-deps installs it)";
 
     fakes::TempDir dir("ledgrin-wm-");
-    fakes::OwnDisplay display(1024, 768, wm.command, dir.file("display.log"));
+    fakes::OwnDisplay display(1024, 768, wm.command, dir.path(), dir.file("display.log"));
     ASSERT_TRUE(display.ready()) << display.why() << "\n" << fakes::read_text_file(dir.file("display.log"));
 
     const std::vector<std::string> env = fakes::environment_with(

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "common/folders.h"
 #include "common/forms.h"
@@ -495,25 +496,34 @@ TEST_F(WindowManagerX11, WindowsKeptAboveStayAboveAWindowActivatedAfterThem) {
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.name);
-        const Window win = xid(c.show());
-        // Where it asked to be, or as near as the window manager lets it (mutter keeps the
-        // corner on the screen).
-        const QRect asked = x->asked(win);
+        auto* form = static_cast<common::Form*>(c.show());
+        const Window win = xid(form);
+        // Where the form placed it, frame and all, or as near as the window manager lets it
+        // (mutter keeps the corner on the screen).
+        const QRect placed(common::twips_to_px(form->Left()), common::twips_to_px(form->Top()),
+                           common::twips_to_px(form->Width()), common::twips_to_px(form->Height()));
         const auto in_place = [&] {
-            const QRect now = x->client(win);
-            return now.size() == asked.size() && (now.topLeft() - asked.topLeft()).manhattanLength() <= 2;
+            const QRect now = x->outer(win);
+            return now.size() == placed.size() && (now.topLeft() - placed.topLeft()).manhattanLength() <= 2;
+        };
+        const auto where = [&] {
+            const QRect now = x->outer(win);
+            return std::to_string(now.x()) + "," + std::to_string(now.y()) + " " + std::to_string(now.width()) + "x" +
+                   std::to_string(now.height()) + ", placed at " + std::to_string(placed.x()) + "," +
+                   std::to_string(placed.y()) + " " + std::to_string(placed.width()) + "x" +
+                   std::to_string(placed.height());
         };
         EXPECT_TRUE(wait_until([&] { return x->has_state(win, "_NET_WM_STATE_ABOVE") && !x->maximised(win) && in_place(); }))
-            << "maximised " << x->maximised(win) << ", asked for " << asked.x() << "," << asked.y() << " "
-            << asked.width() << "x" << asked.height() << ", at " << x->client(win).x() << "," << x->client(win).y()
-            << " " << x->client(win).width() << "x" << x->client(win).height();
+            << "maximised " << x->maximised(win) << ", at " << where();
+        // Another program's window, once the window manager has taken it on, is activated.
         const Window other = x->other_window(100, 100, 600, 400, 0x40C040);
+        ASSERT_TRUE(wait_until([&] { return x->viewable(other) && !x->longs(other, "WM_STATE", x->atom("WM_STATE"), 2).empty(); }));
         x->activate(other);
         ASSERT_TRUE(wait_until([&] { return x->active_window() == other; })) << "the other window was not activated";
         ASSERT_TRUE(x->window_manager_caught_up(other));
         EXPECT_GT(x->stack_index(win), x->stack_index(other)) << "the activated window came over it";
         EXPECT_FALSE(x->maximised(win));
-        EXPECT_TRUE(in_place());
+        EXPECT_TRUE(in_place()) << where();
     }
 }
 

@@ -319,14 +319,6 @@ public:
         return true;
     }
 
-    // The geometry the program asked for its window, as Qt keeps it in WM_NORMAL_HINTS.
-    QRect asked(Window w) const {
-        XSizeHints h{};
-        long supplied = 0;
-        if (!XGetWMNormalHints(d_, w, &h, &supplied)) return {};
-        return QRect(h.x, h.y, h.width, h.height);
-    }
-
     bool maximised(Window w) const {
         return has_state(w, "_NET_WM_STATE_MAXIMIZED_HORZ") || has_state(w, "_NET_WM_STATE_MAXIMIZED_VERT");
     }
