@@ -245,8 +245,9 @@ bool maximised(Display* d, Window w) {
 
 // A window manager that maximises a new window as large as the screen keeps a maximised
 // window out of the band above. Taken out of that state it would put the window where it
-// likes (mutter: smaller, in the middle), so it is asked to leave it where it is: a
-// window it maximises on its own was about that size and place already.
+// likes (KWin: a window as tall as the work area lower and shorter; mutter: one as large
+// as the screen smaller, in the middle), so it is asked to leave it where it is: a window
+// it maximises on its own was about that size and place already.
 void unmaximise(Display* d, Window w) {
     Window root = 0, child = 0;
     int x = 0, y = 0;
@@ -300,14 +301,10 @@ void show_again(Display* d, QWidget* widget) {
         chain.push_back(static_cast<Window>(w->winId()));
     if (chain.empty()) return;
     if (showing_desktop(d)) send_to_root(d, DefaultRootWindow(d), atom(d, "_NET_SHOWING_DESKTOP"), 0, 0, 0);
-    for (auto w = chain.rbegin(); w != chain.rend(); ++w) {
-        // Mapping an iconic window asks the window manager to restore it; one it keeps
-        // mapped while minimised comes back only when it is activated.
-        if (!viewable(d, *w))
-            XMapWindow(d, *w);
-        else if (*w != chain.front() && minimised(d, *w))
-            activate(d, *w);
-    }
+    // Mapping an iconic window asks the window manager to restore it; one it keeps mapped
+    // while minimised comes back when it is activated.
+    for (auto w = chain.rbegin(); w != chain.rend(); ++w)
+        if (!viewable(d, *w)) XMapWindow(d, *w);
     activate(d, chain.front());
 }
 
