@@ -16,10 +16,12 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/folders.h"
 #include "common/forms.h"
@@ -525,6 +527,103 @@ TEST_F(WindowManagerX11, WindowsKeptAboveStayAboveAWindowActivatedAfterThem) {
         EXPECT_FALSE(x->maximised(win));
         EXPECT_TRUE(in_place()) << where();
     }
+}
+
+// A window manager of the test's own on the bare display, on a thread and a connection of
+// its own: it maps and configures what it is asked to, and answers each activation by
+// naming the window active, as mutter does, without showing it again, which is up to the
+// test (it writes the window's states itself).
+class StubbornWindowManager {
+public:
+    StubbornWindowManager() : d_(XOpenDisplay(nullptr)) {
+        if (!d_) return;
+        const Window root = DefaultRootWindow(d_);
+        XSelectInput(d_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        check_ = XCreateSimpleWindow(d_, root, -10, -10, 1, 1, 0, 0, 0);
+        for (Window w : {root, check_})
+            XChangeProperty(d_, w, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check_), 1);
+        XSync(d_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StubbornWindowManager() {
+        if (!d_) return;
+        stop_ = true;
+        thread_.join();
+        XDeleteProperty(d_, DefaultRootWindow(d_), atom("_NET_SUPPORTING_WM_CHECK"));
+        XDeleteProperty(d_, DefaultRootWindow(d_), atom("_NET_ACTIVE_WINDOW"));
+        XDestroyWindow(d_, check_);
+        XCloseDisplay(d_);
+    }
+    bool running() const { return d_ != nullptr; }
+    int activations() const { return activations_; }
+
+private:
+    Atom atom(const char* name) const { return XInternAtom(d_, name, False); }
+
+    void serve() {
+        const Atom active = atom("_NET_ACTIVE_WINDOW");
+        while (!stop_) {
+            while (XPending(d_)) {
+                XEvent e;
+                XNextEvent(d_, &e);
+                if (e.type == MapRequest) {
+                    XMapWindow(d_, e.xmaprequest.window);
+                } else if (e.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& r = e.xconfigurerequest;
+                    XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                    XConfigureWindow(d_, r.window, static_cast<unsigned>(r.value_mask), &c);
+                } else if (e.type == ClientMessage && e.xclient.message_type == active) {
+                    ++activations_;
+                    const long w = static_cast<long>(e.xclient.window);
+                    XChangeProperty(d_, DefaultRootWindow(d_), active, XA_WINDOW, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&w), 1);
+                }
+                XFlush(d_);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    Display* d_;
+    Window check_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> activations_{0};
+};
+
+// A window manager that keeps the examination window minimised whatever it is asked is
+// asked a few times, not without end; once it has shown the window again, the window is
+// brought back the next time too.
+TEST_F(WindowManagerX11, AWindowManagerThatKeepsTheWindowHiddenIsNotFoughtWithoutEnd) {
+    if (wm) GTEST_SKIP() << "a window manager runs: the test plays one of its own";
+    StubbornWindowManager stubborn;
+    ASSERT_TRUE(stubborn.running());
+    frmKaikei& f = show_exam_window();
+    const Window exam = xid(&f);
+    const auto set_minimised = [&](bool on) {
+        const long state[2] = {on ? 3L : 1L, 0};
+        XChangeProperty(x->display(), exam, x->atom("WM_STATE"), x->atom("WM_STATE"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 2);
+        const long hidden = static_cast<long>(x->atom("_NET_WM_STATE_HIDDEN"));
+        XChangeProperty(x->display(), exam, x->atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&hidden), on ? 1 : 0);
+        x->sync();
+    };
+    const int before = stubborn.activations();
+    set_minimised(true);
+    ASSERT_TRUE(wait_until([&] { return stubborn.activations() > before; })) << "not asked back at all";
+    // Each answer is a new event; a window that kept asking would ask hundreds of times here.
+    fakes::settle(500);
+    const int asked = stubborn.activations() - before;
+    EXPECT_LE(asked, 5) << "asked back " << asked << " times";
+
+    // Shown again, as the program sees it once its events have been taken in.
+    set_minimised(false);
+    ASSERT_TRUE(wait_until([&] { return !f.isMinimized(); }));
+    QCoreApplication::sendPostedEvents();
+    set_minimised(true);
+    EXPECT_TRUE(wait_until([&] { return stubborn.activations() > before + asked; })) << "not asked back again";
 }
 
 TEST_F(WindowManagerX11, WindowsKeptAboveAreOnEveryWorkspace) {
