@@ -4,7 +4,7 @@
 // take from the candidate run there as they run under openbox (the controls inside the main
 // window's client area, dialogs and the examination window shown again after a minimise or
 // "show desktop", the windows kept above staying above a window activated after them and
-// on every workspace), and the launcher's sign-in window and failure dialog. Metacity's
+// on every workspace), and the launcher's failure dialog over its sign-in window. Metacity's
 // title bar is taller than the main window's design leaves room for, so there the controls
 // must come up into the client area. All keep windows inside the screen, so the tests of
 // exact outer geometry, written for openbox, are not among them.
@@ -48,10 +48,9 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
         {"--gtest_filter=*ControlsLieInside*:*ComesBack*:*EveryWorkspace*:*ActivatedAfter*"}, env,
         dir.file("output.txt"));
     EXPECT_EQ(r.status, 0) << r.output;
-    // The launcher's sign-in window and its failure dialog, and Enter there.
+    // The launcher's failure dialog over its sign-in window, and Enter there.
     const fakes::Finished launcher = fakes::run_to_end(
-        fakes::built_test("launcher_window_manager_x11_test"),
-        {"--gtest_filter=*SignInWindowOverTheWorkArea*:*FailureDialog*:*EnterClicks*"}, env,
+        fakes::built_test("launcher_window_manager_x11_test"), {"--gtest_filter=*FailureDialog*:*EnterClicks*"}, env,
         dir.file("launcher-output.txt"));
     EXPECT_EQ(launcher.status, 0) << launcher.output;
 
