@@ -319,8 +319,9 @@ public:
         return true;
     }
 
+    // Maximised both ways, as a window manager's "maximise" does.
     bool maximised(Window w) const {
-        return has_state(w, "_NET_WM_STATE_MAXIMIZED_HORZ") || has_state(w, "_NET_WM_STATE_MAXIMIZED_VERT");
+        return has_state(w, "_NET_WM_STATE_MAXIMIZED_HORZ") && has_state(w, "_NET_WM_STATE_MAXIMIZED_VERT");
     }
 
     // What a taskbar, a pager or Alt+Tab does to bring a window to the front.
