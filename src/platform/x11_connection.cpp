@@ -60,7 +60,7 @@ Window window_manager_window(Display* d) {
     return w;
 }
 
-void send_to_root(Display* d, Window w, Atom type, long l0, long l1, long l2, long l3, long l4) {
+void send_to_root(Display* d, Window w, Atom type, long l0, long l1, long l2, long l3) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = w;
@@ -70,7 +70,6 @@ void send_to_root(Display* d, Window w, Atom type, long l0, long l1, long l2, lo
     ev.xclient.data.l[1] = l1;
     ev.xclient.data.l[2] = l2;
     ev.xclient.data.l[3] = l3;
-    ev.xclient.data.l[4] = l4;
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 

@@ -237,18 +237,6 @@ bool hidden_by_window_manager(Display* d, Window w) {
     return showing_desktop(d) || minimised(d, w);
 }
 
-// The window manager has taken the window on and put its frame around it (or said it puts
-// none): where the window is now is where the window manager placed it.
-bool framed(Display* d, Window w) {
-    const Atom wm_state = atom(d, "WM_STATE");
-    if (read_longs(d, w, wm_state, wm_state, 2).empty()) return false;
-    FrameExtents f;
-    if (read_extents(d, w, f)) return true;
-    const Atom hints = atom(d, "_MOTIF_WM_HINTS");
-    const std::vector<long> v = read_longs(d, w, hints, hints, 5);
-    return v.size() >= 3 && (v[0] & kMwmHintsDecorations) && v[2] == 0;
-}
-
 // Maximised both ways, which takes a window out of mutter's band above; one way only does
 // not, and KWin maximises a window as tall as the work area so by itself.
 bool maximised(Display* d, Window w) {
@@ -258,24 +246,10 @@ bool maximised(Display* d, Window w) {
 }
 
 // A window manager that maximises a new window as large as the screen keeps a maximised
-// window out of the band above. Taken out of that state it would put the window where it
-// likes (KWin: a window as tall as the work area lower and shorter; mutter: one as large
-// as the screen smaller, in the middle), so it is asked to leave it where it is: a window
-// it maximises on its own was about that size and place already.
+// window out of the band above; taken out of that state, the window stays in its place.
 void unmaximise(Display* d, Window w) {
-    Window root = 0, child = 0;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    const bool known = XGetGeometry(d, w, &root, &x, &y, &width, &height, &border, &depth) &&
-                       XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
     send_to_root(d, w, atom(d, "_NET_WM_STATE"), kStateRemove, static_cast<long>(atom(d, "_NET_WM_STATE_MAXIMIZED_HORZ")),
                  static_cast<long>(atom(d, "_NET_WM_STATE_MAXIMIZED_VERT")), kSourcePager);
-    if (!known) return;
-    // _NET_MOVERESIZE_WINDOW: the client area's own position (static gravity), all four
-    // values given, asked as a pager asks.
-    constexpr long kStaticGravity = 10, kAllValues = 0xF << 8;
-    send_to_root(d, w, atom(d, "_NET_MOVERESIZE_WINDOW"), kStaticGravity | kAllValues | (kSourcePager << 12), x, y,
-                 static_cast<long>(width), static_cast<long>(height));
 }
 
 // Before the map the window manager takes both from the properties; afterwards only a
@@ -389,8 +363,7 @@ public:
                     if (p->atom == showing_desktop_ || p->atom == active_window_)
                         for (const auto& e : entries_)
                             if (p->atom == showing_desktop_ || e->activations_left > 0) queue(*e);
-                } else if (p->atom == wm_state_ || p->atom == net_wm_state_ || p->atom == net_wm_desktop_ ||
-                           p->atom == frame_extents_) {
+                } else if (p->atom == wm_state_ || p->atom == net_wm_state_ || p->atom == net_wm_desktop_) {
                     changed(p->window);
                 }
                 break;
@@ -431,7 +404,6 @@ private:
           wm_state_(static_cast<uint32_t>(atom(d, "WM_STATE"))),
           net_wm_state_(static_cast<uint32_t>(atom(d, "_NET_WM_STATE"))),
           net_wm_desktop_(static_cast<uint32_t>(atom(d, "_NET_WM_DESKTOP"))),
-          frame_extents_(static_cast<uint32_t>(atom(d, "_NET_FRAME_EXTENTS"))),
           showing_desktop_(static_cast<uint32_t>(atom(d, "_NET_SHOWING_DESKTOP"))),
           active_window_(static_cast<uint32_t>(atom(d, "_NET_ACTIVE_WINDOW"))) {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -498,8 +470,7 @@ private:
         if (!wm_running(d)) return;
         const Window w = static_cast<Window>(widget->winId());
         if (e->every_workspace && (widget->isVisible() || !mapped(d, w))) ask_every_workspace(d, w);
-        if (e->never_maximised && widget->isVisible() && e->unmaximises_left > 0 && mapped(d, w) && framed(d, w) &&
-            maximised(d, w)) {
+        if (e->never_maximised && widget->isVisible() && e->unmaximises_left > 0 && mapped(d, w) && maximised(d, w)) {
             --e->unmaximises_left;
             unmaximise(d, w);
         }
@@ -527,7 +498,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Entry>> entries_;
-    const uint32_t root_, wm_state_, net_wm_state_, net_wm_desktop_, frame_extents_, showing_desktop_, active_window_;
+    const uint32_t root_, wm_state_, net_wm_state_, net_wm_desktop_, showing_desktop_, active_window_;
 };
 
 }  // namespace

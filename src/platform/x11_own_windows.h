@@ -24,10 +24,9 @@ void set_window_hints(QWidget* window, const WindowHints& hints);
 // manager puts it on one workspace. Lasts as long as the window.
 void keep_on_every_workspace(QWidget* window);
 
-// Keeps the window out of the maximised state, which it never asks for: a window manager
-// that maximises a new window as large as the screen is asked to take it out again, each
-// time it does so after a map; where the window manager then puts it, the window's owner
-// moves it back from. Lasts as long as the window.
+// Keeps the window out of the maximised state (both ways), which it never asks for: a
+// window manager that maximises a new window as large as the screen is asked to take it
+// out again, a few times after each map at most. Lasts as long as the window.
 void keep_unmaximised(QWidget* window);
 
 // Shows the window again, with the windows it stands over (its transient owners), above
