@@ -396,6 +396,7 @@ private:
         bool queued = false;
         int activations_left = 0;
         int shows_left = kShowsUntilBack;
+        bool seen_hidden = false;
         int unmaximises_left = kUnmaximisesPerMap;
     };
 
@@ -477,10 +478,17 @@ private:
         if (e->keep_shown && widget->isVisible() && wanted(*e)) {
             if (!hidden_by_window_manager(d, w)) {
                 e->shows_left = kShowsUntilBack;
-            } else if (e->shows_left > 0) {
-                --e->shows_left;
-                show_again(d, widget);
-                e->activations_left = kActivationsAfterHiding;
+                // Seen back only now, whoever brought it: the window manager may have handed
+                // the focus elsewhere meanwhile, and the requests for it start afresh.
+                if (e->seen_hidden) e->activations_left = kActivationsAfterHiding;
+                e->seen_hidden = false;
+            } else {
+                e->seen_hidden = true;
+                if (e->shows_left > 0) {
+                    --e->shows_left;
+                    show_again(d, widget);
+                    e->activations_left = kActivationsAfterHiding;
+                }
             }
             if (e->activations_left > 0 && viewable(d, w) && !hidden_by_window_manager(d, w)) {
                 // Back on the screen, through us or through the window manager itself, it

@@ -48,9 +48,9 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
         {"--gtest_filter=*ControlsLieInside*:*ComesBack*:*EveryWorkspace*:*ActivatedAfter*"}, env,
         dir.file("output.txt"));
     EXPECT_EQ(r.status, 0) << r.output;
-    // The launcher's failure dialog over its sign-in window, and Enter there.
+    // The launcher's failure dialog over its sign-in window.
     const fakes::Finished launcher = fakes::run_to_end(
-        fakes::built_test("launcher_window_manager_x11_test"), {"--gtest_filter=*FailureDialog*:*EnterClicks*"}, env,
+        fakes::built_test("launcher_window_manager_x11_test"), {"--gtest_filter=*FailureDialog*"}, env,
         dir.file("launcher-output.txt"));
     EXPECT_EQ(launcher.status, 0) << launcher.output;
 

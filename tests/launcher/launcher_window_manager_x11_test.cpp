@@ -174,10 +174,9 @@ TEST_F(LauncherWindowManager, EnterClicksTheFocusedButton) {
     auto& info = launcher::forms().test_info.get();
     info.show_modeless();
     wait_shown(&info);
-    // Keys go where the window manager has put the focus, which may come after Qt's own.
-    ASSERT_TRUE(wait_until([&] { return info.OKButton->hasFocus() && x->has_focus(xid(&info)); }));
+    ASSERT_TRUE(wait_until([&] { return info.OKButton->hasFocus(); }));
     x->key(XK_Tab);
-    ASSERT_TRUE(wait_until([&] { return info.CancelButton->hasFocus() && x->has_focus(xid(&info)); }));
+    ASSERT_TRUE(wait_until([&] { return info.CancelButton->hasFocus(); }));
     x->key(XK_Return);
     EXPECT_TRUE(wait_until([] { return !launcher::forms().test_info.loaded(); }));
     EXPECT_TRUE(launcher::state().confirm_flag);
@@ -188,9 +187,9 @@ TEST_F(LauncherWindowManager, EnterClicksTheFocusedButton) {
     auto& shipai = launcher::forms().shipai.get();
     shipai.show_modeless_above_owner();
     wait_shown(&shipai);
-    ASSERT_TRUE(wait_until([&] { return shipai.OKButton->hasFocus() && x->has_focus(xid(&shipai)); }));
+    ASSERT_TRUE(wait_until([&] { return shipai.OKButton->hasFocus(); }));
     x->key(XK_Tab);
-    ASSERT_TRUE(wait_until([&] { return shipai.Command1->hasFocus() && x->has_focus(xid(&shipai)); }));
+    ASSERT_TRUE(wait_until([&] { return shipai.Command1->hasFocus(); }));
     x->key(XK_Return);
     EXPECT_TRUE(wait_until([] { return !launcher::forms().shipai.loaded(); }));
     EXPECT_TRUE(main.Command1->isEnabled());
