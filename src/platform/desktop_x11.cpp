@@ -181,7 +181,11 @@ public:
         QWidget* window = widget->window();
         // A window that must stay in front of everything must be on whatever workspace the
         // candidate looks at; it stays on all of them once it has been put there.
-        if (on) x11::keep_on_every_workspace(window);
+        // Nor may a window manager take it out of the band above by maximising it.
+        if (on) {
+            x11::keep_on_every_workspace(window);
+            x11::keep_unmaximised(window);
+        }
         // Changing window flags of a shown window hides it, so the hint is only set
         // before the window is shown; Qt then maps it with the state already on.
         if (!window->isVisible()) {

@@ -50,6 +50,12 @@ constexpr long kIconicState = 3;
 // Bounds the requests for the focus after a window was hidden, for a window manager that
 // never gives it.
 constexpr int kActivationsAfterHiding = 3;
+// Bounds the attempts to show a hidden window again until it is seen back, for a window
+// manager that keeps it hidden whatever it is asked.
+constexpr int kShowsUntilBack = 3;
+// Bounds the requests to take a window out of the maximised state for each time it is
+// mapped, for a window manager that maximises it again whatever it is asked.
+constexpr int kUnmaximisesPerMap = 3;
 
 Display* display() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -205,15 +211,45 @@ bool showing_desktop(Display* d) {
     return v.size() == 1 && v[0] != 0;
 }
 
-// Put out of sight by the window manager while it is shown: minimised, or set aside by
-// "show desktop". A window on another workspace is neither, and is left there.
-bool hidden_by_window_manager(Display* d, Window w) {
-    if (viewable(d, w)) return false;
-    if (showing_desktop(d)) return true;
+// The window's _NET_WM_DESKTOP names a workspace other than the one shown.
+bool on_other_workspace(Display* d, Window w) {
+    const std::vector<long> mine = read_longs(d, w, atom(d, "_NET_WM_DESKTOP"), XA_CARDINAL, 1);
+    if (mine.size() != 1 || (mine[0] & kAllWorkspaces) == kAllWorkspaces) return false;
+    const std::vector<long> shown =
+        read_longs(d, DefaultRootWindow(d), atom(d, "_NET_CURRENT_DESKTOP"), XA_CARDINAL, 1);
+    return shown.size() == 1 && shown[0] != mine[0];
+}
+
+// Minimised, as the window manager says it: IconicState, or the hidden state.
+bool minimised(Display* d, Window w) {
     const Atom wm_state = atom(d, "WM_STATE");
     const std::vector<long> state = read_longs(d, w, wm_state, wm_state, 2);
     if (!state.empty() && state[0] == kIconicState) return true;
     return has_atom(read_longs(d, w, atom(d, "_NET_WM_STATE"), XA_ATOM, 1024), atom(d, "_NET_WM_STATE_HIDDEN"));
+}
+
+// Put out of sight by the window manager while it is shown: minimised, or set aside by
+// "show desktop". Judged by what the window manager says, never by the map state: a
+// compositing manager keeps a minimised window mapped for its previews and only stops
+// drawing it. A window on another workspace is neither, and is left there.
+bool hidden_by_window_manager(Display* d, Window w) {
+    if (on_other_workspace(d, w)) return false;
+    return showing_desktop(d) || minimised(d, w);
+}
+
+// Maximised both ways, which takes a window out of mutter's band above; one way only does
+// not, and KWin maximises a window as tall as the work area so by itself.
+bool maximised(Display* d, Window w) {
+    const std::vector<long> states = read_longs(d, w, atom(d, "_NET_WM_STATE"), XA_ATOM, 1024);
+    return has_atom(states, atom(d, "_NET_WM_STATE_MAXIMIZED_HORZ")) &&
+           has_atom(states, atom(d, "_NET_WM_STATE_MAXIMIZED_VERT"));
+}
+
+// A window manager that maximises a new window as large as the screen keeps a maximised
+// window out of the band above; taken out of that state, the window stays in its place.
+void unmaximise(Display* d, Window w) {
+    send_to_root(d, w, atom(d, "_NET_WM_STATE"), kStateRemove, static_cast<long>(atom(d, "_NET_WM_STATE_MAXIMIZED_HORZ")),
+                 static_cast<long>(atom(d, "_NET_WM_STATE_MAXIMIZED_VERT")), kSourcePager);
 }
 
 // Before the map the window manager takes both from the properties; afterwards only a
@@ -253,7 +289,8 @@ void show_again(Display* d, QWidget* widget) {
         chain.push_back(static_cast<Window>(w->winId()));
     if (chain.empty()) return;
     if (showing_desktop(d)) send_to_root(d, DefaultRootWindow(d), atom(d, "_NET_SHOWING_DESKTOP"), 0, 0, 0);
-    // Mapping an iconic window asks the window manager to restore it.
+    // Mapping an iconic window asks the window manager to restore it; one it keeps mapped
+    // while minimised comes back when it is activated.
     for (auto w = chain.rbegin(); w != chain.rend(); ++w)
         if (!viewable(d, *w)) XMapWindow(d, *w);
     activate(d, chain.front());
@@ -277,6 +314,12 @@ public:
         check(e.widget);
     }
 
+    void never_maximised(QWidget* window) {
+        Entry& e = entry(window);
+        e.never_maximised = true;
+        check(e.widget);
+    }
+
     void keep_shown(QWidget* window, std::function<bool()> wanted) {
         Entry& e = entry(window);
         e.keep_shown = true;
@@ -292,9 +335,15 @@ public:
         if (entries_.empty() || type != "xcb_generic_event_t") return false;
         const auto* ev = static_cast<const xcb_generic_event_t*>(message);
         switch (ev->response_type & 0x7f) {
-            case XCB_MAP_NOTIFY:
-                changed(reinterpret_cast<const xcb_map_notify_event_t*>(ev)->window);
+            case XCB_MAP_NOTIFY: {
+                // Each map is a window manager's first look at the window, and its rules
+                // for a new window apply afresh.
+                const uint32_t window = reinterpret_cast<const xcb_map_notify_event_t*>(ev)->window;
+                for (const auto& e : entries_)
+                    if (is(*e, window)) e->unmaximises_left = kUnmaximisesPerMap;
+                changed(window);
                 break;
+            }
             case XCB_UNMAP_NOTIFY: {
                 // Out of sight while shown: a window manager took it away, and once it is
                 // back, by whatever way, it is to have the focus again.
@@ -341,10 +390,14 @@ private:
         QPointer<QWidget> widget;
         const QObject* object = nullptr;  // compared once the widget is going
         bool every_workspace = false;
+        bool never_maximised = false;
         bool keep_shown = false;
         std::function<bool()> wanted;
         bool queued = false;
         int activations_left = 0;
+        int shows_left = kShowsUntilBack;
+        bool seen_hidden = false;
+        int unmaximises_left = kUnmaximisesPerMap;
     };
 
     explicit KeptWindows(Display* d)
@@ -418,11 +471,26 @@ private:
         if (!wm_running(d)) return;
         const Window w = static_cast<Window>(widget->winId());
         if (e->every_workspace && (widget->isVisible() || !mapped(d, w))) ask_every_workspace(d, w);
+        if (e->never_maximised && widget->isVisible() && e->unmaximises_left > 0 && mapped(d, w) && maximised(d, w)) {
+            --e->unmaximises_left;
+            unmaximise(d, w);
+        }
         if (e->keep_shown && widget->isVisible() && wanted(*e)) {
-            if (hidden_by_window_manager(d, w)) {
-                show_again(d, widget);
-                e->activations_left = kActivationsAfterHiding;
-            } else if (e->activations_left > 0 && !showing_desktop(d) && viewable(d, w)) {
+            if (!hidden_by_window_manager(d, w)) {
+                e->shows_left = kShowsUntilBack;
+                // Seen back only now, whoever brought it: the window manager may have handed
+                // the focus elsewhere meanwhile, and the requests for it start afresh.
+                if (e->seen_hidden) e->activations_left = kActivationsAfterHiding;
+                e->seen_hidden = false;
+            } else {
+                e->seen_hidden = true;
+                if (e->shows_left > 0) {
+                    --e->shows_left;
+                    show_again(d, widget);
+                    e->activations_left = kActivationsAfterHiding;
+                }
+            }
+            if (e->activations_left > 0 && viewable(d, w) && !hidden_by_window_manager(d, w)) {
                 // Back on the screen, through us or through the window manager itself, it
                 // asks for the focus at each of its events until it has it: a window manager
                 // that brings back what "show desktop" set aside may hand the focus elsewhere.
@@ -446,6 +514,11 @@ private:
 void keep_on_every_workspace(QWidget* window) {
     if (!window || !window->isWindow()) return;
     if (KeptWindows* kept = KeptWindows::get()) kept->every_workspace(window);
+}
+
+void keep_unmaximised(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    if (KeptWindows* kept = KeptWindows::get()) kept->never_maximised(window);
 }
 
 void keep_shown(QWidget* window, std::function<bool()> wanted) {

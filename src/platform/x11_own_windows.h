@@ -24,11 +24,17 @@ void set_window_hints(QWidget* window, const WindowHints& hints);
 // manager puts it on one workspace. Lasts as long as the window.
 void keep_on_every_workspace(QWidget* window);
 
+// Keeps the window out of the maximised state (both ways), which it never asks for: a
+// window manager that maximises a new window as large as the screen is asked to take it
+// out again, a few times after each map at most. Lasts as long as the window.
+void keep_unmaximised(QWidget* window);
+
 // Shows the window again, with the windows it stands over (its transient owners), above
 // them and active, whenever a window manager hides it while it is shown (minimised, or put
-// aside by "show desktop") and wanted() holds; an empty wanted() always holds. Reacts to
-// the window's map and state events and to the root's "show desktop" state; lasts as long
-// as the window.
+// aside by "show desktop", as the window manager's own states say, mapped or not) and
+// wanted() holds; an empty wanted() always holds. Reacts to the window's map and state
+// events and to the root's "show desktop" state; gives up on a window manager that keeps
+// it hidden until it is seen back. Lasts as long as the window.
 void keep_shown(QWidget* window, std::function<bool()> wanted);
 
 // The same at once, for a window whose wanted() has just come to hold.

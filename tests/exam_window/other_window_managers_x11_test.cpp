@@ -1,11 +1,13 @@
 // The examination program's windows under the other stock window managers a candidate's
-// desktop may run, each on a display of this test's own: the window-manager tests of what a
-// window manager must not take from the candidate run there as they run under openbox (the
-// controls inside the main window's client area, dialogs and the examination window shown
-// again after a minimise or "show desktop", windows on every workspace). Metacity's title
-// bar is taller than the main window's design leaves room for, so there the controls must
-// come up into the client area. Both keep windows inside the screen, so the tests of exact
-// outer geometry, written for openbox, are not among them.
+// desktop may run (GNOME's and KDE's among them, compositing as they start), each on a
+// display of this test's own: the window-manager tests of what a window manager must not
+// take from the candidate run there as they run under openbox (the controls inside the main
+// window's client area, dialogs and the examination window shown again after a minimise or
+// "show desktop", the windows kept above staying above a window activated after them and
+// on every workspace), and the launcher's failure dialog over its sign-in window. Metacity's
+// title bar is taller than the main window's design leaves room for, so there the controls
+// must come up into the client area. All keep windows inside the screen, so the tests of
+// exact outer geometry, written for openbox, are not among them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,16 +38,21 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
         GTEST_SKIP() << wm.command.front() << " is not installed (scripts/setup-deps installs it)";
 
     fakes::TempDir dir("ledgrin-wm-");
-    fakes::OwnDisplay display(1024, 768, wm.command, dir.file("display.log"));
+    fakes::OwnDisplay display(1024, 768, wm.command, dir.path(), dir.file("display.log"));
     ASSERT_TRUE(display.ready()) << display.why() << "\n" << fakes::read_text_file(dir.file("display.log"));
 
     const std::vector<std::string> env = fakes::environment_with(
         {{"DISPLAY", display.display()}, {"HOME", dir.path()}, {"TMPDIR", dir.path()}});
     const fakes::Finished r = fakes::run_to_end(
         fakes::built_test("window_manager_x11_test"),
-        {"--gtest_filter=*ControlsLieInside*:*Minimised*:*ShowDesktop*:*EveryWorkspace*"}, env,
+        {"--gtest_filter=*ControlsLieInside*:*ComesBack*:*EveryWorkspace*:*ActivatedAfter*"}, env,
         dir.file("output.txt"));
     EXPECT_EQ(r.status, 0) << r.output;
+    // The launcher's failure dialog over its sign-in window.
+    const fakes::Finished launcher = fakes::run_to_end(
+        fakes::built_test("launcher_window_manager_x11_test"), {"--gtest_filter=*FailureDialog*"}, env,
+        dir.file("launcher-output.txt"));
+    EXPECT_EQ(launcher.status, 0) << launcher.output;
 
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.output, m, std::regex(R"(main window title bar (\d+) px, lower edge (\d+) px)")))
@@ -58,7 +65,9 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
 INSTANTIATE_TEST_SUITE_P(
     Desktops, OtherWindowManagers,
     ::testing::Values(WindowManager{"metacity", {"metacity", "--no-composite", "--replace"}, true},
-                      WindowManager{"xfwm4", {"xfwm4", "--compositor=off", "--replace"}, false}),
+                      WindowManager{"xfwm4", {"xfwm4", "--compositor=off", "--replace"}, false},
+                      WindowManager{"mutter", {"mutter", "--x11", "--replace", "--sm-disable"}, false},
+                      WindowManager{"kwin", {"kwin_x11", "--replace"}, false}),
     [](const ::testing::TestParamInfo<WindowManager>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "common/folders.h"
 #include "common/forms.h"
@@ -46,6 +49,9 @@ using DialogWatcher = fakes::ModalWatcher<common::Form>;
 
 // How long a window a window manager put out of sight may take to come back.
 constexpr int kBackWithinMs = 1000;
+// How long a window manager may take to minimise a window that offers no minimise before
+// it counts as having refused (mutter refuses; metacity and xfwm4 minimise it anyway).
+constexpr int kRefusedAfterMs = 1000;
 
 class WindowManagerX11 : public mw_test::MainWindowTest {
 protected:
@@ -89,7 +95,7 @@ protected:
             if (!w->isVisible()) return false;
             XWindowAttributes a{};
             if (!XGetWindowAttributes(x->display(), xid(w), &a) || a.map_state != IsViewable) return false;
-            return !wm || !x->longs(xid(w), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).empty();
+            return !wm || !x->longs(xid(w), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).empty() || x->frameless(xid(w));
         }));
     }
 
@@ -102,23 +108,30 @@ protected:
     }
 
     // Once the window manager has put the window out of sight (seen without letting Qt
-    // run), it is back within a second: on the screen, above the windows given (which are
-    // back too), with the focus, and not in the hidden state.
-    void expect_back(Window w, const std::vector<Window>& above, const char* what) {
+    // run; a compositing manager keeps a minimised window mapped and says so only in its
+    // states), it is back within a second: on the screen, above the windows given (which
+    // are back too), with the focus, and neither iconic nor in the hidden state.
+    // A window manager may refuse to minimise a window that offers no minimise: then the
+    // window stays, as it should.
+    void expect_back(Window w, const std::vector<Window>& above, const char* what, bool may_refuse = false) {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(x->wait_gone_from_sight(w)) << "the window manager did not hide it";
+        if (!x->wait_hidden(w, may_refuse ? kRefusedAfterMs : 3000)) {
+            ASSERT_TRUE(may_refuse) << "the window manager did not hide it";
+            std::printf("[  NOTE    ] %s: the window manager keeps it shown\n", what);
+            return;
+        }
         QElapsedTimer t;
         t.start();
         const bool back = wait_until(
             [&] {
-                if (!x->viewable(w) || !x->has_focus(w) || x->has_state(w, "_NET_WM_STATE_HIDDEN")) return false;
+                if (x->hidden(w) || !x->has_focus(w)) return false;
                 return std::all_of(above.begin(), above.end(), [&](Window b) {
-                    return x->viewable(b) && x->stack_index(w) > x->stack_index(b);
+                    return !x->hidden(b) && x->stack_index(w) > x->stack_index(b);
                 });
             },
             kBackWithinMs);
         EXPECT_TRUE(back) << "not back after " << t.elapsed() << " ms: viewable " << x->viewable(w) << ", focus "
-                          << x->has_focus(w) << ", hidden state " << x->has_state(w, "_NET_WM_STATE_HIDDEN")
+                          << x->has_focus(w) << ", minimised " << x->minimised(w)
                           << (above.empty() ? "" : ", over its owner ")
                           << (above.empty() ? 0 : x->stack_index(w) - x->stack_index(above.front()));
         EXPECT_FALSE(x->showing_desktop());
@@ -390,7 +403,7 @@ TEST_F(WindowManagerX11, EnterClicksTheFocusedButton) {
     EXPECT_TRUE(f.page_opened[2]);
 }
 
-TEST_F(WindowManagerX11, AMinimisedDialogComesBackWithItsWindow) {
+TEST_F(WindowManagerX11, ADialogMinimisedOrSetAsideComesBackWithItsWindow) {
     if (!wm) GTEST_SKIP() << "without a window manager nothing minimises a window";
     auto& f = load_main();
     f.show_modeless();
@@ -405,7 +418,9 @@ TEST_F(WindowManagerX11, AMinimisedDialogComesBackWithItsWindow) {
         const Window dialog = xid(d);
         EXPECT_EQ(x->transient_for(dialog), main) << "the dialog is not kept with the main window";
         x->minimise(dialog);
-        expect_back(dialog, {main}, "minimised");
+        expect_back(dialog, {main}, "minimised", !x->allows(dialog, "_NET_WM_ACTION_MINIMIZE"));
+        x->show_desktop(true);
+        expect_back(dialog, {main}, "show desktop");
         checked = true;
         // The candidate can go on: "登録" answers it.
         main_window::user_info_dialog().get().Command2->click();
@@ -417,7 +432,7 @@ TEST_F(WindowManagerX11, AMinimisedDialogComesBackWithItsWindow) {
     EXPECT_TRUE(wait_until([&] { return x->has_focus(main); })) << "the focus did not come back";
 }
 
-TEST_F(WindowManagerX11, AMinimisedEndQuestionComesBackWithTheExamWindow) {
+TEST_F(WindowManagerX11, AnEndQuestionMinimisedOrSetAsideComesBackWithTheExamWindow) {
     if (!wm) GTEST_SKIP() << "without a window manager nothing minimises a window";
     frmKaikei& f = show_exam_window();
     const Window exam = xid(&f);
@@ -427,7 +442,9 @@ TEST_F(WindowManagerX11, AMinimisedEndQuestionComesBackWithTheExamWindow) {
         EXPECT_TRUE(wait_until([&] { return x->has_focus(b); }));
         EXPECT_EQ(x->transient_for(b), exam) << "the box is not kept with the examination window";
         x->minimise(b);
-        expect_back(b, {exam}, "the end question");
+        expect_back(b, {exam}, "minimised", !x->allows(b, "_NET_WM_ACTION_MINIMIZE"));
+        x->show_desktop(true);
+        expect_back(b, {exam}, "show desktop");
         checked = true;
         x->key(XK_Return);  // "いいえ"
     });
@@ -453,6 +470,160 @@ TEST_F(WindowManagerX11, ExamWindowComesBackAfterShowDesktopAndAMinimise) {
     EXPECT_TRUE(above_other());
     EXPECT_TRUE(x->has_state(exam, "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(f.Timer1->Enabled());
+}
+
+// A program the candidate brings to the front afterwards (as a taskbar, a pager or Alt+Tab
+// does) stays below the windows kept above. A window manager that maximises a new window as
+// large as the screen keeps a maximised one out of the band above: ours never asked to be,
+// and are taken out of that state again, where they were.
+TEST_F(WindowManagerX11, WindowsKeptAboveStayAboveAWindowActivatedAfterThem) {
+    if (!wm) GTEST_SKIP() << "without a window manager nothing keeps a window above";
+    struct Shown {
+        const char* name;
+        std::function<QWidget*()> show;
+    } cases[] = {
+        {"examination window", [&]() -> QWidget* { return &show_exam_window(); }},
+        {"result page",
+         [&]() -> QWidget* {
+             exam_window::kaikei().unload();
+             common::flush_unloads();
+             auto& m = load_main();
+             m.show_topmost_at_origin();
+             wait_shown(&m);
+             // Qt activates it once it is shown, which would take the focus back from a
+             // window activated meanwhile.
+             EXPECT_TRUE(wait_until([&] { return x->has_focus(xid(&m)); }));
+             return &m;
+         }},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* form = static_cast<common::Form*>(c.show());
+        const Window win = xid(form);
+        // Where the form placed it, frame and all, or as near as the window manager lets it
+        // (mutter keeps the corner on the screen).
+        const QRect placed(common::twips_to_px(form->Left()), common::twips_to_px(form->Top()),
+                           common::twips_to_px(form->Width()), common::twips_to_px(form->Height()));
+        const auto in_place = [&] {
+            const QRect now = x->outer(win);
+            return now.size() == placed.size() && (now.topLeft() - placed.topLeft()).manhattanLength() <= 2;
+        };
+        const auto where = [&] {
+            const QRect now = x->outer(win);
+            return std::to_string(now.x()) + "," + std::to_string(now.y()) + " " + std::to_string(now.width()) + "x" +
+                   std::to_string(now.height()) + ", placed at " + std::to_string(placed.x()) + "," +
+                   std::to_string(placed.y()) + " " + std::to_string(placed.width()) + "x" +
+                   std::to_string(placed.height());
+        };
+        EXPECT_TRUE(wait_until([&] { return x->has_state(win, "_NET_WM_STATE_ABOVE") && !x->maximised(win) && in_place(); }))
+            << "maximised " << x->maximised(win) << ", at " << where();
+        // Another program's window, once the window manager has taken it on, is activated.
+        const Window other = x->other_window(100, 100, 600, 400, 0x40C040);
+        ASSERT_TRUE(wait_until([&] { return x->viewable(other) && !x->longs(other, "WM_STATE", x->atom("WM_STATE"), 2).empty(); }));
+        x->activate(other);
+        ASSERT_TRUE(wait_until([&] { return x->active_window() == other; })) << "the other window was not activated";
+        ASSERT_TRUE(x->window_manager_caught_up(other));
+        EXPECT_GT(x->stack_index(win), x->stack_index(other)) << "the activated window came over it";
+        EXPECT_FALSE(x->maximised(win));
+        EXPECT_TRUE(in_place()) << where();
+    }
+}
+
+// A window manager of the test's own on the bare display, on a thread and a connection of
+// its own: it maps and configures what it is asked to, and answers each activation by
+// naming the window active, as mutter does, without showing it again, which is up to the
+// test (it writes the window's states itself).
+class StubbornWindowManager {
+public:
+    StubbornWindowManager() : d_(XOpenDisplay(nullptr)) {
+        if (!d_) return;
+        const Window root = DefaultRootWindow(d_);
+        XSelectInput(d_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        check_ = XCreateSimpleWindow(d_, root, -10, -10, 1, 1, 0, 0, 0);
+        for (Window w : {root, check_})
+            XChangeProperty(d_, w, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check_), 1);
+        XSync(d_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StubbornWindowManager() {
+        if (!d_) return;
+        stop_ = true;
+        thread_.join();
+        XDeleteProperty(d_, DefaultRootWindow(d_), atom("_NET_SUPPORTING_WM_CHECK"));
+        XDeleteProperty(d_, DefaultRootWindow(d_), atom("_NET_ACTIVE_WINDOW"));
+        XDestroyWindow(d_, check_);
+        XCloseDisplay(d_);
+    }
+    bool running() const { return d_ != nullptr; }
+    int activations() const { return activations_; }
+
+private:
+    Atom atom(const char* name) const { return XInternAtom(d_, name, False); }
+
+    void serve() {
+        const Atom active = atom("_NET_ACTIVE_WINDOW");
+        while (!stop_) {
+            while (XPending(d_)) {
+                XEvent e;
+                XNextEvent(d_, &e);
+                if (e.type == MapRequest) {
+                    XMapWindow(d_, e.xmaprequest.window);
+                } else if (e.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& r = e.xconfigurerequest;
+                    XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+                    XConfigureWindow(d_, r.window, static_cast<unsigned>(r.value_mask), &c);
+                } else if (e.type == ClientMessage && e.xclient.message_type == active) {
+                    ++activations_;
+                    const long w = static_cast<long>(e.xclient.window);
+                    XChangeProperty(d_, DefaultRootWindow(d_), active, XA_WINDOW, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&w), 1);
+                }
+                XFlush(d_);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    Display* d_;
+    Window check_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> activations_{0};
+};
+
+// A window manager that keeps the examination window minimised whatever it is asked is
+// asked a few times, not without end; once it has shown the window again, the window is
+// brought back the next time too.
+TEST_F(WindowManagerX11, AWindowManagerThatKeepsTheWindowHiddenIsNotFoughtWithoutEnd) {
+    if (wm) GTEST_SKIP() << "a window manager runs: the test plays one of its own";
+    StubbornWindowManager stubborn;
+    ASSERT_TRUE(stubborn.running());
+    frmKaikei& f = show_exam_window();
+    const Window exam = xid(&f);
+    const auto set_minimised = [&](bool on) {
+        const long state[2] = {on ? 3L : 1L, 0};
+        XChangeProperty(x->display(), exam, x->atom("WM_STATE"), x->atom("WM_STATE"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 2);
+        const long hidden = static_cast<long>(x->atom("_NET_WM_STATE_HIDDEN"));
+        XChangeProperty(x->display(), exam, x->atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&hidden), on ? 1 : 0);
+        x->sync();
+    };
+    const int before = stubborn.activations();
+    set_minimised(true);
+    ASSERT_TRUE(wait_until([&] { return stubborn.activations() > before; })) << "not asked back at all";
+    // Each answer is a new event; a window that kept asking would ask hundreds of times here.
+    fakes::settle(500);
+    const int asked = stubborn.activations() - before;
+    EXPECT_LE(asked, 5) << "asked back " << asked << " times";
+
+    // Shown again, as the program sees it once its events have been taken in.
+    set_minimised(false);
+    ASSERT_TRUE(wait_until([&] { return !f.isMinimized(); }));
+    QCoreApplication::sendPostedEvents();
+    set_minimised(true);
+    EXPECT_TRUE(wait_until([&] { return stubborn.activations() > before + asked; })) << "not asked back again";
 }
 
 TEST_F(WindowManagerX11, WindowsKeptAboveAreOnEveryWorkspace) {

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(wait_until([&] {
             XWindowAttributes a{};
             return w->isVisible() && XGetWindowAttributes(x->display(), xid(w), &a) && a.map_state == IsViewable &&
-                   (!wm || !x->longs(xid(w), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).empty());
+                   (!wm || !x->longs(xid(w), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4).empty() || x->frameless(xid(w)));
         }));
     }
 
@@ -132,8 +132,9 @@ TEST_F(LauncherWindowManager, DialogsCentredOutOfTheTaskbarWithTheIconAndNoClose
 }
 
 // The failure dialog the sign-in button shows modeless is kept with the sign-in window and
-// comes back above it, with the focus, when a window manager minimises it anyway.
-TEST_F(LauncherWindowManager, AMinimisedFailureDialogComesBackOverTheSignInWindow) {
+// comes back above it, with the focus, when a window manager minimises it anyway or sets it
+// aside with "show desktop".
+TEST_F(LauncherWindowManager, AFailureDialogMinimisedOrSetAsideComesBackOverTheSignInWindow) {
     if (!wm) GTEST_SKIP() << "without a window manager nothing minimises a window";
     auto& w = signed_in_window();
     wait_shown(&w);
@@ -143,14 +144,25 @@ TEST_F(LauncherWindowManager, AMinimisedFailureDialogComesBackOverTheSignInWindo
     wait_shown(&d);
     const Window dialog = xid(&d);
     EXPECT_EQ(x->transient_for(dialog), sign_in);
-    x->minimise(dialog);
-    ASSERT_TRUE(x->wait_gone_from_sight(dialog)) << "the window manager did not hide it";
-    EXPECT_TRUE(wait_until(
-        [&] {
-            return x->viewable(dialog) && x->has_focus(dialog) && x->stack_index(dialog) > x->stack_index(sign_in);
-        },
-        1000))
-        << "not back within a second";
+    // A window manager may refuse to minimise a dialog that offers no minimise (mutter
+    // does); "show desktop" sets it aside all the same.
+    const bool offered = x->allows(dialog, "_NET_WM_ACTION_MINIMIZE");
+    const std::function<void()> ways[] = {[&] { x->minimise(dialog); }, [&] { x->show_desktop(true); }};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "minimised" : "show desktop");
+        ways[i]();
+        if (!x->wait_hidden(dialog, i == 0 && !offered ? 1000 : 3000)) {
+            ASSERT_TRUE(i == 0 && !offered) << "the window manager did not hide it";
+            continue;
+        }
+        EXPECT_TRUE(wait_until(
+            [&] {
+                return !x->hidden(dialog) && x->has_focus(dialog) &&
+                       x->stack_index(dialog) > x->stack_index(sign_in);
+            },
+            1000))
+            << "not back within a second";
+    }
     d.Command1->click();  // "修正"
     EXPECT_TRUE(wait_until([] { return !launcher::forms().shipai.loaded(); }));
     EXPECT_TRUE(w.Command1->isEnabled());

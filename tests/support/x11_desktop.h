@@ -200,6 +200,14 @@ public:
         click(o.right() - e.right - 8, o.top() + e.top / 2);
     }
 
+    // Whether the window asks for no frame at all (_MOTIF_WM_HINTS decorations none); some
+    // window managers then write no _NET_FRAME_EXTENTS.
+    bool frameless(Window w) const {
+        const Atom hints = atom("_MOTIF_WM_HINTS");
+        const auto v = longs(w, "_MOTIF_WM_HINTS", hints, 5);
+        return v.size() >= 3 && (v[0] & 2) && v[2] == 0;
+    }
+
     // The functions a window offers the window manager through _MOTIF_WM_HINTS (1: all,
     // 2: resize, 4: move, 8: minimise, 16: maximise, 32: close); 1 without the hint.
     long motif_functions(Window w) const {
@@ -289,15 +297,50 @@ public:
         return XGetWindowAttributes(d_, w, &a) && a.map_state == IsViewable;
     }
 
+    // Minimised as the window manager says it: IconicState, or the hidden state.
+    bool minimised(Window w) const {
+        const auto state = longs(w, "WM_STATE", atom("WM_STATE"), 2);
+        return (!state.empty() && state[0] == 3 /* IconicState */) || has_state(w, "_NET_WM_STATE_HIDDEN");
+    }
+
+    // Out of sight: unmapped; minimised, which a compositing manager says only in the
+    // window's states, keeping it mapped; or set aside with every window by "show desktop",
+    // which KWin says only on the root, leaving the window's own states as they were.
+    bool hidden(Window w) const { return !viewable(w) || minimised(w) || showing_desktop(); }
+
     // Waits for the window to go out of sight without letting Qt run, so that nothing of
     // ours can bring it back meanwhile: what a window manager did is seen as it did it.
-    bool wait_gone_from_sight(Window w, int limit_ms = 3000) const {
+    bool wait_hidden(Window w, int limit_ms = 3000) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-        while (viewable(w)) {
+        while (!hidden(w)) {
             if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
+    }
+
+    // Maximised both ways, as a window manager's "maximise" does.
+    bool maximised(Window w) const {
+        return has_state(w, "_NET_WM_STATE_MAXIMIZED_HORZ") && has_state(w, "_NET_WM_STATE_MAXIMIZED_VERT");
+    }
+
+    // What a taskbar, a pager or Alt+Tab does to bring a window to the front.
+    void activate(Window w) { send_to_root(w, atom("_NET_ACTIVE_WINDOW"), 2 /* a pager */, CurrentTime); }
+    // The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for none.
+    Window active_window() const {
+        const auto v = longs(root(), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+        return v.empty() ? 0 : static_cast<Window>(v[0]);
+    }
+
+    // Waits until the window manager has done what it was asked before: it carries out a
+    // request about a window it manages (the pager state of another program's window,
+    // turned over) only after the requests that came earlier. False when it never does.
+    bool window_manager_caught_up(Window managed) const {
+        const bool before = has_state(managed, "_NET_WM_STATE_SKIP_PAGER");
+        platform::x11::send_to_root(d_, managed, atom("_NET_WM_STATE"), before ? 0 : 1,
+                                    static_cast<long>(atom("_NET_WM_STATE_SKIP_PAGER")), 0, 2);
+        XSync(d_, False);
+        return wait_until([&] { return has_state(managed, "_NET_WM_STATE_SKIP_PAGER") != before; }, 5000);
     }
 
     // The window the window manager keeps this one with (WM_TRANSIENT_FOR), 0 without one.
