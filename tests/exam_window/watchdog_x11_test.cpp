@@ -10,7 +10,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QObject>
-#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +174,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
         qApp->removeEventFilter(&esc);
         clients.clear();
+        if (chromium_tmp >= 0) ::close(chromium_tmp);
         if (exam_window::kaikei().loaded()) exam_window::kaikei().unload();
         MainWindowTest::TearDown();
     }
@@ -223,14 +225,28 @@ protected:
     std::unique_ptr<XClient> mousepad() { return real_program("mousepad", {"--disable-server"}); }
 
     // Chromium as a candidate would start it on this machine, with a profile folder of the
-    // test's own; extra is the page or an --app= page.
+    // test's own; extra is the page or an --app= page. It binds its singleton socket below
+    // TMPDIR, and a socket's path has room for 107 bytes only, which the path of the build
+    // tree alone may take up: its temporary folder, one of the test's own, is named to it
+    // through a descriptor it inherits, a short path wherever the folder lies.
     std::unique_ptr<XClient> chromium(const std::string& extra) {
-        if (profile.empty()) profile = home.folder("profile");
-        return real_program("chromium", {"--no-sandbox", "--no-first-run", "--disable-background-networking",
-                                         "--disable-component-update", "--disable-sync", "--disable-gpu",
-                                         "--log-level=3", "--user-data-dir=" + profile, extra});
+        if (profile.empty()) {
+            profile = home.folder("profile");
+            chromium_tmp = ::open(home.folder("tmp").c_str(), O_RDONLY | O_DIRECTORY);
+        }
+        EXPECT_GE(chromium_tmp, 0);
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string ours = tmp ? tmp : "";
+        ::setenv("TMPDIR", ("/proc/self/fd/" + std::to_string(chromium_tmp)).c_str(), 1);
+        auto m = real_program("chromium", {"--no-sandbox", "--no-first-run", "--disable-background-networking",
+                                           "--disable-component-update", "--disable-sync", "--disable-gpu",
+                                           "--log-level=3", "--user-data-dir=" + profile, extra});
+        if (tmp) ::setenv("TMPDIR", ours.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        return m;
     }
     std::string profile;
+    int chromium_tmp = -1;
 
     // Runs the watchdogs until the program's window is up, then expects it gone within a
     // second and the program ended by itself, with status 0. While waiting, the check says
@@ -361,14 +377,9 @@ bool installed(const char* program) {
     return false;
 }
 
-// Empty when Chromium can run here. It binds its singleton socket below TMPDIR, and the
-// test's TMPDIR lies in the build tree, which may sit too deep for a socket's path.
+// Empty when Chromium can run here.
 std::string why_chromium_cannot_run() {
     if (!installed("chromium")) return "chromium is not installed (scripts/setup-deps installs it)";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string socket = std::string(tmp ? tmp : "/tmp") + "/org.chromium.Chromium.XXXXXX/SingletonSocket";
-    if (socket.size() >= sizeof(sockaddr_un::sun_path))
-        return "the build tree lies too deep for Chromium's socket below it (" + socket + ")";
     return {};
 }
 
