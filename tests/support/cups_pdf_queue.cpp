@@ -134,8 +134,15 @@ CupsPdfQueue::CupsPdfQueue() {
         skip_reason_ = "cupsd did not start";
         return;
     }
-    // Everything in this process that prints talks to this server.
-    ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+    // Everything in this process that prints talks to this server, and so do the commands
+    // it runs. A socket's path has room for 107 bytes only, which the build tree alone may
+    // take up: they reach the socket through a descriptor of the folder, which they inherit.
+    folder_fd_ = ::open(here.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder_fd_ < 0) {
+        skip_reason_ = "cannot open " + here;
+        return;
+    }
+    ::setenv("CUPS_SERVER", ("/proc/self/fd/" + std::to_string(folder_fd_) + "/cups.sock").c_str(), 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         std::string answer;
@@ -160,6 +167,7 @@ CupsPdfQueue::~CupsPdfQueue() {
         ::waitpid(daemon_, &status, 0);
     }
     ::unsetenv("CUPS_SERVER");
+    if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 bool CupsPdfQueue::run(const std::vector<std::string>& argv, std::string* out) const {
