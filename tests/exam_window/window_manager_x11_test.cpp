@@ -216,7 +216,14 @@ TEST_F(WindowManagerX11, DialogsCentredByTheirFramesTaskbarAndNoClose) {
         wait_shown(&d);
         const Window w = xid(&d);
         EXPECT_EQ(x->client(w).size(), c.client);
-        const QRect outer = x->outer(w);
+        // The dialog is placed again once the window manager has said what frame it puts
+        // around it, which the window's map does not wait for.
+        QRect outer;
+        wait_until([&] {
+            outer = x->outer(w);
+            return std::abs(outer.center().x() - work_area().center().x()) <= 1 &&
+                   std::abs(outer.center().y() - work_area().center().y()) <= 1;
+        });
         EXPECT_LE(std::abs(outer.center().x() - work_area().center().x()), 1);
         EXPECT_LE(std::abs(outer.center().y() - work_area().center().y()), 1);
         EXPECT_EQ(x->has_state(w, "_NET_WM_STATE_SKIP_TASKBAR"), !c.in_taskbar);
@@ -360,6 +367,9 @@ TEST_F(WindowManagerX11, EnterClicksTheFocusedButton) {
     auto& shipai = main_window::shipai_dialog().get();
     shipai.show_modeless();
     wait_shown(&shipai);
+    // Typed keys go where the display's focus is, which the window manager gives the
+    // dialog in its own time.
+    ASSERT_TRUE(wait_until([&] { return x->has_focus(xid(&shipai)); }));
     ASSERT_TRUE(wait_until([&] { return shipai.OKButton->hasFocus(); }));
     x->key(XK_Tab);
     ASSERT_TRUE(wait_until([&] { return shipai.CancelButton->hasFocus(); }));
@@ -372,6 +382,7 @@ TEST_F(WindowManagerX11, EnterClicksTheFocusedButton) {
     auto& info = main_window::user_info_dialog().get();
     info.show_modeless();
     wait_shown(&info);
+    ASSERT_TRUE(wait_until([&] { return x->has_focus(xid(&info)); }));
     ASSERT_TRUE(wait_until([&] { return info.Command1->hasFocus(); }));
     x->key(XK_Tab);
     ASSERT_TRUE(wait_until([&] { return info.Command2->hasFocus(); }));
