@@ -216,14 +216,7 @@ TEST_F(WindowManagerX11, DialogsCentredByTheirFramesTaskbarAndNoClose) {
         wait_shown(&d);
         const Window w = xid(&d);
         EXPECT_EQ(x->client(w).size(), c.client);
-        // The dialog is placed again once the window manager has said what frame it puts
-        // around it, which the window's map does not wait for.
-        QRect outer;
-        wait_until([&] {
-            outer = x->outer(w);
-            return std::abs(outer.center().x() - work_area().center().x()) <= 1 &&
-                   std::abs(outer.center().y() - work_area().center().y()) <= 1;
-        });
+        const QRect outer = x->outer(w);
         EXPECT_LE(std::abs(outer.center().x() - work_area().center().x()), 1);
         EXPECT_LE(std::abs(outer.center().y() - work_area().center().y()), 1);
         EXPECT_EQ(x->has_state(w, "_NET_WM_STATE_SKIP_TASKBAR"), !c.in_taskbar);
