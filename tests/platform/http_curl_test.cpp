@@ -210,8 +210,9 @@ TEST_F(CurlHttpTest, ConnectTimeoutEndsAConnectThatGetsNoReply) {
     ::close(fd);
     EXPECT_FALSE(a.reached_read);
     EXPECT_FALSE(a.complete);
-    // The connect limit ended it: not before its time, and long before the deadline.
-    EXPECT_GE(took, 0.5);
+    // The connect limit ended it: not well before its time (curl's timers may fire a
+    // moment early), and long before the deadline.
+    EXPECT_GE(took, 0.4);
     EXPECT_LT(took, 10.0);
 }
 
