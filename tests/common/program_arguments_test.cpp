@@ -13,6 +13,7 @@
 #include "common/forms.h"
 #include "common/program.h"
 #include "platform/platform.h"
+#include "support/test_process.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ TEST(ArgumentString, JoinsWithOneBlankAndIsEmptyWithoutArguments) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Folders of its own, as every test has: else Qt makes its runtime folder in /tmp.
+    fakes::TestProcess process(argv[0]);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int status = 1;
     // A command line as main gets it: writable texts, which Qt would take its options out of.

@@ -9,6 +9,8 @@
 // must come up into the client area. All keep windows inside the screen, so the tests of
 // exact outer geometry, written for openbox, are not among them.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <regex>
@@ -34,6 +36,9 @@ TEST_P(OtherWindowManagers, WindowTestsPassThere) {
     const WindowManager& wm = GetParam();
     for (const char* needed : {"Xvfb", "dbus-run-session"})
         if (!fakes::on_path(needed)) GTEST_SKIP() << needed << " is not installed (scripts/setup-deps installs it)";
+    // The session bus looks its user up in the account database and does not start without
+    // an account; the window managers then come up with other settings, or not at all.
+    if (!::getpwuid(::geteuid())) GTEST_SKIP() << "a session bus does not start for a user id without an account";
     if (!fakes::on_path(wm.command.front()))
         GTEST_SKIP() << wm.command.front() << " is not installed (scripts/setup-deps installs it)";
 

@@ -257,25 +257,36 @@ std::vector<uid_t> ids_without_account(size_t count) {
     return ids;
 }
 
-// Exit status of a child that could not get a /tmp of the test's own.
-constexpr int kNoOwnTmp = 90;
+// Exit status of a child that could not get a /home and a /tmp of the test's own.
+constexpr int kNoOwnFolders = 90;
 
-// A child role run as another uid (setpriv) in a mount namespace of its own, where /tmp is
-// the folder `own_tmp`: whatever it puts into /tmp (Qt makes its runtime folder there when
-// $XDG_RUNTIME_DIR and $TMPDIR are unset) stays with the test.
+// Where a child finds the candidates' homes and the copy of this program it runs.
+const std::string kHomes = "/home/";
+const std::string kProgramCopy = "result-under-faults-child";
+
+// A child role run as another uid (setpriv) in a mount namespace of its own. That uid need
+// reach nothing of the build tree, which may lie in a folder only its owner enters, or under
+// /tmp, which the child's own /tmp hides: the folder `homes`, which holds the candidates'
+// homes and a copy of this program, is its /home, and the folder `own_tmp` its /tmp, so
+// whatever it puts into /tmp (Qt makes its runtime folder there when $XDG_RUNTIME_DIR and
+// $TMPDIR are unset) stays with the test.
 class AsAnotherUid : public fakes::Spawned {
 public:
-    AsAnotherUid(uid_t uid, const std::string& own_tmp, const std::vector<std::string>& role,
+    AsAnotherUid(uid_t uid, const std::string& homes, const std::string& own_tmp, const std::vector<std::string>& role,
                  const std::vector<std::string>& env) {
         std::vector<std::string> args = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                                         "--regid=" + std::to_string(uid), "--clear-groups", "--", this_program()};
+                                         "--regid=" + std::to_string(uid), "--clear-groups", "--",
+                                         kHomes + kProgramCopy};
         args.insert(args.end(), role.begin(), role.end());
         std::vector<char*> argv = fakes::c_strings(args), envp = fakes::c_strings(env);
+        const std::string homes_mount = kHomes.substr(0, kHomes.size() - 1);
         pid_ = ::fork();
         if (pid_ == 0) {
+            // /home before /tmp: with the checkout under /tmp, `homes` is out of sight after.
             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(homes.c_str(), homes_mount.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
                 ::mount(own_tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
-                ::_exit(kNoOwnTmp);
+                ::_exit(kNoOwnFolders);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
@@ -304,8 +315,11 @@ TEST(ResultUnderFaultsProcess, TwoUidsWithoutAccountsSitExaminationsOneAfterTheO
     if (::geteuid() != 0) GTEST_SKIP() << "running as other uids needs root";
     const std::vector<uid_t> ids = ids_without_account(2);
     ASSERT_EQ(ids.size(), 2u) << "no two free ids above 60000";
-    fakes::TempDir homes("ledgrin-accounts-");
+    fakes::TempDir homes("ledgrin-accounts-"), tmps("ledgrin-tmps-");
     ASSERT_EQ(::chmod(homes.path().c_str(), 0755), 0);
+    const std::string program = homes.file(kProgramCopy);
+    ASSERT_TRUE(fs::copy_file(this_program(), program));
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     struct Candidate {
         uid_t uid;
         bool runtime_folder;  // one with $XDG_RUNTIME_DIR, one without
@@ -318,21 +332,22 @@ TEST(ResultUnderFaultsProcess, TwoUidsWithoutAccountsSitExaminationsOneAfterTheO
         c.name = "uid" + std::to_string(c.uid);
         SCOPED_TRACE(c.name);
         c.home = homes.folder(c.name);
-        const std::string tmp = homes.folder(c.name + "-tmp");
+        const std::string tmp = tmps.folder(c.name);
         for (const std::string& folder : {c.home, tmp}) ASSERT_EQ(::chown(folder.c_str(), c.uid, c.uid), 0);
         ASSERT_EQ(::chmod(tmp.c_str(), 01777), 0);  // as /tmp is
         auto env = base_environment();
-        env.push_back("HOME=" + c.home.substr(0, c.home.size() - 1));  // as an account's, without the '/'
+        env.push_back("HOME=" + kHomes + c.name);  // as an account's, without the '/'
         if (c.runtime_folder) {
             const std::string run = c.home + "run";
             ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
             ASSERT_EQ(::chown(run.c_str(), c.uid, c.uid), 0);
-            env.push_back("XDG_RUNTIME_DIR=" + run);
+            env.push_back("XDG_RUNTIME_DIR=" + kHomes + c.name + "/run");
         }
-        AsAnotherUid child(c.uid, tmp, {"--child", "examination", c.name}, env);
+        AsAnotherUid child(c.uid, homes.path(), tmp, {"--child", "examination", c.name}, env);
         ASSERT_TRUE(child.started());
         const int code = child.wait_exit(std::chrono::seconds(120));
-        if (code == kNoOwnTmp) GTEST_SKIP() << "a mount namespace for a /tmp of the test's own could not be made";
+        if (code == kNoOwnFolders)
+            GTEST_SKIP() << "a mount namespace with a /home and a /tmp of the test's own could not be made";
         ASSERT_EQ(code, 0) << "the examination of " << c.name << " did not end well";
 
         const std::string base = c.home + ".local/state/ledgrin/";

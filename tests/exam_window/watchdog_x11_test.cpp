@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QObject>
-#include <sys/un.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +69,93 @@ public:
     }
 };
 
+// The first top-level window of another program that comes up on the display after the
+// watch begins, and when it goes, as the display's events tell: the watchdog may close a
+// window on its first tick after the map, and the program take it down again before any
+// look at the display would have caught it shown. Our own windows are up before the watch
+// begins; menus and tooltips bypass the window manager and never count.
+class TopLevelWatch {
+public:
+    explicit TopLevelWatch(bool window_manager) : d_(XOpenDisplay(nullptr)), window_manager_(window_manager) {
+        XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
+        XSync(d_, False);
+    }
+    ~TopLevelWatch() { XCloseDisplay(d_); }
+    TopLevelWatch(const TopLevelWatch&) = delete;
+    TopLevelWatch& operator=(const TopLevelWatch&) = delete;
+
+    // Reads what the display reported so far.
+    TopLevelWatch& read() {
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            handle(e);
+        }
+        return *this;
+    }
+
+    // When the window was seen mapped (itself, or the frame a window manager put it in),
+    // and when it was seen unmapped, destroyed or given back to the root.
+    std::optional<std::chrono::steady_clock::time_point> came_up, went;
+    // Its WM_CLASS class, read once it was seen mapped; empty when it was gone by then.
+    std::string window_class;
+
+private:
+    void handle(const XEvent& e) {
+        const Window root = DefaultRootWindow(d_);
+        const auto now = std::chrono::steady_clock::now();
+        switch (e.type) {
+            case CreateNotify:
+                if (e.xcreatewindow.parent == root && !e.xcreatewindow.override_redirect)
+                    created_.insert(e.xcreatewindow.window);
+                return;
+            case ReparentNotify:
+                if (e.xreparent.window == window_ && e.xreparent.parent == root && !went) went = now;
+                if (created_.count(e.xreparent.window) && e.xreparent.parent != root)
+                    frames_[e.xreparent.parent] = e.xreparent.window;
+                return;
+            case MapNotify: {
+                if (window_ != 0 || e.xmap.event != root || e.xmap.override_redirect) return;
+                // A window manager shows a program's window in a frame of its own; without
+                // one the window itself is the top level.
+                Window client = 0;
+                if (window_manager_) {
+                    if (auto it = frames_.find(e.xmap.window); it != frames_.end()) client = it->second;
+                } else if (created_.count(e.xmap.window)) {
+                    client = e.xmap.window;
+                }
+                if (client == 0) return;
+                window_ = client;
+                top_ = e.xmap.window;
+                came_up = now;
+                platform::x11::ErrorTrap trap(d_);
+                XClassHint hint{};
+                if (XGetClassHint(d_, client, &hint)) {
+                    if (hint.res_class) window_class = hint.res_class;
+                    if (hint.res_name) XFree(hint.res_name);
+                    if (hint.res_class) XFree(hint.res_class);
+                }
+                return;
+            }
+            case UnmapNotify:
+                if (window_ != 0 && (e.xunmap.window == top_ || e.xunmap.window == window_) && !went) went = now;
+                return;
+            case DestroyNotify:
+                if (window_ != 0 && (e.xdestroywindow.window == top_ || e.xdestroywindow.window == window_) && !went)
+                    went = now;
+                return;
+            default:
+                return;
+        }
+    }
+
+    Display* d_;
+    bool window_manager_;
+    std::set<Window> created_;
+    std::map<Window, Window> frames_;  // frame: the client inside
+    Window window_ = 0, top_ = 0;
+};
+
 struct Program {
     const char *instance, *window_class, *title, *on_delete;
     bool closes;  // this watchdog closes it
@@ -83,6 +174,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
         qApp->removeEventFilter(&esc);
         clients.clear();
+        if (chromium_tmp >= 0) ::close(chromium_tmp);
         if (exam_window::kaikei().loaded()) exam_window::kaikei().unload();
         MainWindowTest::TearDown();
     }
@@ -133,63 +225,53 @@ protected:
     std::unique_ptr<XClient> mousepad() { return real_program("mousepad", {"--disable-server"}); }
 
     // Chromium as a candidate would start it on this machine, with a profile folder of the
-    // test's own; extra is the page or an --app= page.
+    // test's own; extra is the page or an --app= page. It binds its singleton socket below
+    // TMPDIR, and a socket's path has room for 107 bytes only, which the path of the build
+    // tree alone may take up: its temporary folder, one of the test's own, is named to it
+    // through a descriptor it inherits, a short path wherever the folder lies.
     std::unique_ptr<XClient> chromium(const std::string& extra) {
-        if (profile.empty()) profile = home.folder("profile");
-        return real_program("chromium", {"--no-sandbox", "--no-first-run", "--disable-background-networking",
-                                         "--disable-component-update", "--disable-sync", "--disable-gpu",
-                                         "--log-level=3", "--user-data-dir=" + profile, extra});
+        if (profile.empty()) {
+            profile = home.folder("profile");
+            chromium_tmp = ::open(home.folder("tmp").c_str(), O_RDONLY | O_DIRECTORY);
+        }
+        EXPECT_GE(chromium_tmp, 0);
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string ours = tmp ? tmp : "";
+        ::setenv("TMPDIR", ("/proc/self/fd/" + std::to_string(chromium_tmp)).c_str(), 1);
+        auto m = real_program("chromium", {"--no-sandbox", "--no-first-run", "--disable-background-networking",
+                                           "--disable-component-update", "--disable-sync", "--disable-gpu",
+                                           "--log-level=3", "--user-data-dir=" + profile, extra});
+        if (tmp) ::setenv("TMPDIR", ours.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        return m;
     }
     std::string profile;
-
-    // The first client window of that class (without regard to case) shown on the display;
-    // 0: none.
-    Window shown_window_of_class(const std::string& wanted, Window from = 0, int depth = 0) {
-        Display* d = x.display();
-        platform::x11::ErrorTrap trap(d);
-        if (from == 0) from = x.root();
-        Window r = 0, parent = 0, *kids = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(d, from, &r, &parent, &kids, &n)) return 0;
-        std::vector<Window> children(kids, kids + n);
-        if (kids) XFree(kids);
-        for (Window w : children) {
-            XClassHint hint{};
-            if (XGetClassHint(d, w, &hint)) {
-                const bool same = hint.res_class && QString(hint.res_class).compare(QString::fromStdString(wanted),
-                                                                                    Qt::CaseInsensitive) == 0;
-                if (hint.res_name) XFree(hint.res_name);
-                if (hint.res_class) XFree(hint.res_class);
-                if (same && shown(w)) return w;
-            } else if (depth < 2) {
-                if (Window inner = shown_window_of_class(wanted, w, depth + 1)) return inner;
-            }
-        }
-        return 0;
-    }
-    bool shown(Window w) {
-        platform::x11::ErrorTrap trap(x.display());
-        XWindowAttributes a{};
-        return XGetWindowAttributes(x.display(), w, &a) && a.map_state == IsViewable;
-    }
+    int chromium_tmp = -1;
 
     // Runs the watchdogs until the program's window is up, then expects it gone within a
     // second and the program ended by itself, with status 0. While waiting, the check says
-    // whether all is still well (the workspace shown).
-    void expect_closed_within_a_second_of_its_map(XClient& program, const std::string& wm_class,
+    // whether all is still well (the workspace shown). The watch began before the program.
+    void expect_closed_within_a_second_of_its_map(TopLevelWatch& watch, XClient& program, const std::string& wm_class,
                                                   const std::function<void()>& check = [] {}) {
-        Window w = 0;
-        ASSERT_TRUE(pump_until([&] { return (w = shown_window_of_class(wm_class)) != 0 || !program.running(); }, 90s))
-            << "no window of class " << wm_class;
-        ASSERT_NE(w, 0u) << wm_class << " ended with " << program.wait_exit(0ms) << " before its window came up";
-        const auto mapped = std::chrono::steady_clock::now();
+        ASSERT_TRUE(pump_until([&] { return watch.read().came_up || !program.running(); }, 90s))
+            << "no window of " << wm_class << " came up";
+        ASSERT_TRUE(watch.came_up) << wm_class << " ended with " << program.wait_exit(0ms)
+                                   << " before its window came up";
+        // Read while it was up, or gone by the time it was seen mapped.
+        if (!watch.window_class.empty()) {
+            EXPECT_EQ(QString::fromStdString(watch.window_class).compare(QString::fromStdString(wm_class),
+                                                                          Qt::CaseInsensitive),
+                      0)
+                << watch.window_class;
+        }
         EXPECT_TRUE(pump_until([&] {
             check();
-            return !shown(w);
+            return watch.read().went.has_value();
         }, 10s));
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mapped).count();
-        EXPECT_LE(ms, 1000) << wm_class << " closed " << ms << " ms after its window came up";
+        if (watch.went) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*watch.went - *watch.came_up).count();
+            EXPECT_LE(ms, 1000) << wm_class << " closed " << ms << " ms after its window came up";
+        }
         EXPECT_TRUE(pump_until([&] { return !program.running(); }, 30s)) << wm_class << " did not end";
         EXPECT_EQ(program.wait_exit(0ms), 0) << wm_class;
     }
@@ -295,14 +377,9 @@ bool installed(const char* program) {
     return false;
 }
 
-// Empty when Chromium can run here. It binds its singleton socket below TMPDIR, and the
-// test's TMPDIR lies in the build tree, which may sit too deep for a socket's path.
+// Empty when Chromium can run here.
 std::string why_chromium_cannot_run() {
     if (!installed("chromium")) return "chromium is not installed (scripts/setup-deps installs it)";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string socket = std::string(tmp ? tmp : "/tmp") + "/org.chromium.Chromium.XXXXXX/SingletonSocket";
-    if (socket.size() >= sizeof(sockaddr_un::sun_path))
-        return "the build tree lies too deep for Chromium's socket below it (" + socket + ")";
     return {};
 }
 
@@ -312,8 +389,9 @@ TEST_F(WatchdogX11, TheMainWindowClosesChromiumWithAProfileFolderAndAsAnAppWindo
     f.show();
     for (const std::string& page : chromium_pages(home)) {
         SCOPED_TRACE(page);
+        TopLevelWatch watch(x.window_manager_running());
         auto browser = chromium(page);
-        expect_closed_within_a_second_of_its_map(*browser, "Chromium");
+        expect_closed_within_a_second_of_its_map(watch, *browser, "Chromium");
     }
 }
 
@@ -323,8 +401,9 @@ TEST_F(WatchdogX11, TheExaminationWindowClosesChromiumWithAProfileFolderAndAsAnA
     f.show();
     for (const std::string& page : chromium_pages(home)) {
         SCOPED_TRACE(page);
+        TopLevelWatch watch(x.window_manager_running());
         auto browser = chromium(page);
-        expect_closed_within_a_second_of_its_map(*browser, "Chromium");
+        expect_closed_within_a_second_of_its_map(watch, *browser, "Chromium");
     }
     EXPECT_EQ(esc.count, 0);
 }
@@ -333,8 +412,9 @@ TEST_F(WatchdogX11, TheExaminationWindowClosesGeany) {
     if (!installed("geany")) GTEST_SKIP() << "geany is not installed (scripts/setup-deps installs it)";
     exam_window::frmKaikei& f = exam_window::kaikei().get();
     f.show();
+    TopLevelWatch watch(x.window_manager_running());
     auto editor = real_program("geany", {"--new-instance", "--no-session"});
-    expect_closed_within_a_second_of_its_map(*editor, "Geany");
+    expect_closed_within_a_second_of_its_map(watch, *editor, "Geany");
     EXPECT_EQ(esc.count, 0);
 }
 

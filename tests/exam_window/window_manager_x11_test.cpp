@@ -373,6 +373,9 @@ TEST_F(WindowManagerX11, EnterClicksTheFocusedButton) {
     auto& shipai = main_window::shipai_dialog().get();
     shipai.show_modeless();
     wait_shown(&shipai);
+    // Typed keys go where the display's focus is, which the window manager gives the
+    // dialog in its own time.
+    ASSERT_TRUE(wait_until([&] { return x->has_focus(xid(&shipai)); }));
     ASSERT_TRUE(wait_until([&] { return shipai.OKButton->hasFocus(); }));
     x->key(XK_Tab);
     ASSERT_TRUE(wait_until([&] { return shipai.CancelButton->hasFocus(); }));
@@ -385,6 +388,7 @@ TEST_F(WindowManagerX11, EnterClicksTheFocusedButton) {
     auto& info = main_window::user_info_dialog().get();
     info.show_modeless();
     wait_shown(&info);
+    ASSERT_TRUE(wait_until([&] { return x->has_focus(xid(&info)); }));
     ASSERT_TRUE(wait_until([&] { return info.Command1->hasFocus(); }));
     x->key(XK_Tab);
     ASSERT_TRUE(wait_until([&] { return info.Command2->hasFocus(); }));

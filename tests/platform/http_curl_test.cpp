@@ -1,6 +1,7 @@
 // The curl backend against real servers on 127.0.0.1: what goes on the wire and how each
 // kind of answer, break-off and dead server comes back.
 #include <gtest/gtest.h>
+#include <netinet/tcp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -261,17 +262,31 @@ TEST_F(CurlHttpTest, ConnectTimeoutEndsAConnectThatGetsNoReply) {
         ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         fillers.push_back(f);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Full once more connections wait than the backlog allows: for a listener, TCP_INFO
+    // gives the waiting ones as tcpi_unacked and the backlog as tcpi_sacked.
+    const auto full = [&] {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_unacked > info.tcpi_sacked;
+    };
+    for (const auto until = Clock::now() + std::chrono::seconds(10); !full() && Clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(full()) << "the accept queue did not fill";
 
     limits.connect_timeout_ms = 500;
-    limits.stall_seconds = 30;  // only the connect limit can end this one quickly
+    limits.stall_seconds = 30;
+    limits.total_timeout_ms = 20000;  // what would end it without the connect limit
     const auto start = Clock::now();
     auto a = get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
     const double took = seconds_since(start);
     for (int f : fillers) ::close(f);
     ::close(fd);
     EXPECT_FALSE(a.reached_read);
-    EXPECT_LT(took, 3.0);
+    EXPECT_FALSE(a.complete);
+    // The connect limit ended it: not well before its time (curl's timers may fire a
+    // moment early), and long before the deadline.
+    EXPECT_GE(took, 0.4);
+    EXPECT_LT(took, 10.0);
 }
 
 TEST_F(CurlHttpTest, AServerThatKeepsTricklingIsCutOffAtTheOverallDeadline) {

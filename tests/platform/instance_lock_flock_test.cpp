@@ -1,6 +1,7 @@
 // The flock instance lock across processes, and what it makes of whatever else lies under
 // its name: never a second instance, never a hang.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -223,19 +224,25 @@ TEST_F(InstanceLockTest, AFileAnotherAccountHoldsIsNotASecondInstance) {
     // holds the lock on it.
     ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
     const std::string path = lock_path(dir.path());
+    // The other account reaches the folder through a descriptor opened while still root:
+    // the folders above it, the checkout's own, may be closed to everyone but their owner.
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const std::string name = path.substr(dir.path().size());
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
         ::close(ready[0]);
-        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(2);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0644);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(2);
+        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
         if (::write(ready[1], "x", 1) != 1) ::_exit(4);
         ::pause();
         ::_exit(0);
     }
     ::close(ready[1]);
+    ::close(folder);
     char c = 0;
     const bool held = ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);

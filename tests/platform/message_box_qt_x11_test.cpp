@@ -158,12 +158,18 @@ TEST(QtMessageBox, EscAndCloseDoNotDismissAYesNoBox) {
     request.buttons = MbButtons::YesNo;
     request.default_button = MbResult::No;
     const MbResult r = run_box(request, [](QMessageBox* box) {
+        // An answer ends the box: a button's click, at once or at the end of its animated
+        // press (a button a key clicks is released 100 ms after it), or a rejection.
+        bool ended = false;
+        const auto connection = QObject::connect(box, &QDialog::finished, [&] { ended = true; });
+        const auto answered = [&] { return ended || !box->isVisible(); };
         QTest::keyClick(box, Qt::Key_Escape);
-        QTest::qWait(50);
-        EXPECT_TRUE(box->isVisible());
+        for (QAbstractButton* b : box->buttons()) EXPECT_FALSE(b->isDown()) << b->text().toStdString();
+        // Long beyond an animated click, so that an answer that comes late shows.
+        EXPECT_FALSE(QTest::qWaitFor(answered, 500)) << "Esc answered the box";
         EXPECT_FALSE(box->close());
-        QTest::qWait(50);
-        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(QTest::qWaitFor(answered, 500)) << "the close request answered the box";
+        QObject::disconnect(connection);
         button(box, "はい")->click();
     });
     EXPECT_EQ(r, MbResult::Yes);

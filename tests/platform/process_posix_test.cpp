@@ -1,9 +1,12 @@
 // Starting program files: no arguments, own session, no descriptors of ours.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,29 @@ std::string field(const std::string& report, const std::string& name) {
         if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
     return "(missing)";
 }
+
+// The programs started meanwhile, which leave their starter at once, come to this process
+// when they end: so the test knows when none of them is left to run.
+class AdoptedOrphans {
+public:
+    AdoptedOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~AdoptedOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    AdoptedOrphans(const AdoptedOrphans&) = delete;
+    AdoptedOrphans& operator=(const AdoptedOrphans&) = delete;
+
+    // Reaps every child until there is none left; false when one still runs at the limit.
+    bool all_ended(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+            if (pid > 0) continue;
+            if (pid < 0 && errno == ECHILD) return true;
+            if (pid < 0 && errno != EINTR) return false;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
 
 class ProcessTest : public ::testing::Test {
 protected:
@@ -95,6 +121,7 @@ TEST_F(ProcessTest, FileThatCannotRunIsNotStarted) {
 // starts through its descriptor whatever its name leads to; a script, which its interpreter
 // must read by its path, starts only while that path still leads to the file held.
 TEST_F(ProcessTest, AHeldProgramStartsAsTheFileWrittenNeverWhatWasPutInItsPlace) {
+    AdoptedOrphans adopted;
     auto files = platform::make_posix_files();
     const std::string folder = dir.folder("bramwick");
     auto held = files->hold_trusted_folder(folder);
@@ -142,7 +169,8 @@ TEST_F(ProcessTest, AHeldProgramStartsAsTheFileWrittenNeverWhatWasPutInItsPlace)
     put_in_place("moved.sh");
     EXPECT_FALSE(process->start_held(*moved));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Whatever ran has left its mark once every process the starts made has ended.
+    EXPECT_TRUE(adopted.all_ended(std::chrono::seconds(30))) << "a started program did not end";
     EXPECT_FALSE(::access(swapped_ran.c_str(), F_OK) == 0) << "what was put in the program's place ran";
 }
 

@@ -1,8 +1,10 @@
 #include "support/cups_pdf_queue.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +66,26 @@ pid_t spawn(const std::vector<std::string>& argv, int out_fd) {
     return pid;
 }
 
+// Where the daemon sees the test's folder.
+constexpr const char* kDaemonRoot = "/tmp/";
+
+// The daemon, with no input or output, in a mount namespace of its own where `folder` is
+// its /tmp.
+pid_t spawn_daemon(const std::string& folder, const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder.c_str(), kDaemonRoot, nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(127);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) ::_exit(127);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
 }  // namespace
 
 CupsPdfQueue::CupsPdfQueue() {
@@ -80,37 +102,47 @@ CupsPdfQueue::CupsPdfQueue() {
     }
     // The daemon's own user reaches the spool through these folders, and the daemon runs
     // only programs that root owns in folders that only root may change.
-    const std::string root = dir_.path();
-    ::chmod(root.c_str(), 0755);
+    const std::string here = dir_.path();
+    ::chmod(here.c_str(), 0755);
     for (const char* folder : {"conf", "spool", "cache", "state", "bin", "bin/backend"})
         ::chmod(dir_.folder(folder).c_str(), 0755);
-    const std::string conf = root + "conf/";
     out_ = dir_.folder("out");
-    socket_ = root + "cups.sock";
+    socket_ = here + "cups.sock";
     queue_ = "LedgrinPDF" + std::to_string(::getpid());
     // The machine's filters and helpers, and the backend of the test's own: mode 0700 has
     // the daemon run it as root, which owns the output folder.
-    const std::string bin = root + "bin/";
     for (const char* part : {"daemon", "filter", "cgi-bin", "monitor", "notifier", "driver"})
-        fs::create_directory_symlink(std::string(kServerBin) + "/" + part, bin + part);
-    write_file(bin + "backend/ledgrin-pdf", kBackend);
-    ::chmod((bin + "backend/ledgrin-pdf").c_str(), 0700);
-    write_file(conf + "cups-files.conf", "ServerRoot " + root + "conf\nRequestRoot " + root + "spool\nCacheDir " + root +
+        fs::create_directory_symlink(std::string(kServerBin) + "/" + part, here + "bin/" + part);
+    write_file(here + "bin/backend/ledgrin-pdf", kBackend);
+    ::chmod((here + "bin/backend/ledgrin-pdf").c_str(), 0700);
+    // The daemon sees this folder as its /tmp, in a mount namespace of its own: its user
+    // could not reach it where it lies, in a build tree inside a folder only its owner may
+    // enter. Its settings name the folders as it sees them.
+    const std::string root = kDaemonRoot;
+    const std::string conf = root + "conf/", bin = root + "bin/";
+    write_file(here + "conf/cups-files.conf", "ServerRoot " + root + "conf\nRequestRoot " + root + "spool\nCacheDir " + root +
                                              "cache\nStateDir " + root + "state\nTempDir " + root + "spool\nErrorLog " +
                                              root + "error_log\nAccessLog " + root + "access_log\nPageLog " + root +
                                              "page_log\nServerBin " + bin + "\nDataDir /usr/share/cups\n"
                                              "SystemGroup root\nUser lp\nGroup lp\n");
-    write_file(conf + "cupsd.conf", "Listen " + socket_ +
+    write_file(here + "conf/cupsd.conf", "Listen " + root + "cups.sock" +
                                         "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\nPreserveJobFiles Yes\n"
                                         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    daemon_ = spawn({kDaemon, "-f", "-c", conf + "cupsd.conf", "-s", conf + "cups-files.conf"}, -1);
+    daemon_ = spawn_daemon(here, {kDaemon, "-f", "-c", conf + "cupsd.conf", "-s", conf + "cups-files.conf"});
     if (daemon_ <= 0) {
         skip_reason_ = "cupsd did not start";
         return;
     }
-    // Everything in this process that prints talks to this server.
-    ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+    // Everything in this process that prints talks to this server, and so do the commands
+    // it runs. A socket's path has room for 107 bytes only, which the build tree alone may
+    // take up: they reach the socket through a descriptor of the folder, which they inherit.
+    folder_fd_ = ::open(here.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder_fd_ < 0) {
+        skip_reason_ = "cannot open " + here;
+        return;
+    }
+    ::setenv("CUPS_SERVER", ("/proc/self/fd/" + std::to_string(folder_fd_) + "/cups.sock").c_str(), 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         std::string answer;
@@ -122,7 +154,7 @@ CupsPdfQueue::CupsPdfQueue() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!run({"lpadmin", "-p", queue_, "-E", "-v", "ledgrin-pdf:" + out_, "-P", kPdfDriver}) ||
+    if (!run({"lpadmin", "-p", queue_, "-E", "-v", "ledgrin-pdf:" + root + "out/", "-P", kPdfDriver}) ||
         !run({"lpadmin", "-d", queue_})) {
         skip_reason_ = "the PDF queue could not be added";
     }
@@ -135,6 +167,7 @@ CupsPdfQueue::~CupsPdfQueue() {
         ::waitpid(daemon_, &status, 0);
     }
     ::unsetenv("CUPS_SERVER");
+    if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 bool CupsPdfQueue::run(const std::vector<std::string>& argv, std::string* out) const {

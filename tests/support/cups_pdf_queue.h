@@ -49,6 +49,7 @@ private:
     std::string socket_;
     std::string out_;
     pid_t daemon_ = -1;
+    int folder_fd_ = -1;  // of the test's folder, inherited by the commands it runs
 };
 
 }  // namespace fakes

@@ -32,13 +32,14 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 // Why no X display can be opened ("" when one can), asked without Qt, which aborts when
-// it cannot.
-std::string why_no_display() {
+// it cannot. The connection that answered is kept in `kept` for as long as the test runs:
+// a server whose last client leaves resets itself (Xvfb does unless told otherwise), and
+// Qt's connection, made a moment later, would fail while it does.
+std::string why_no_display(Display*& kept) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return "DISPLAY is not set";
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return std::string("DISPLAY ") + name + " does not open";
-    XCloseDisplay(d);
+    kept = XOpenDisplay(nullptr);
+    if (!kept) return std::string("DISPLAY ") + name + " does not open";
     return {};
 }
 
@@ -83,7 +84,7 @@ TestProcess::TestProcess(const char* argv0) : name_(program_name(argv0)) {
     ::unsetenv("XDG_SESSION_TYPE");
 
     if (ends_with(name_, "_x11_test")) {
-        const std::string why = why_no_display();
+        const std::string why = why_no_display(display_);
         if (!why.empty()) skip_reason_ = "every test needs an X display and " + why + "; run it under xvfb-run -a";
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     } else {
@@ -93,7 +94,10 @@ TestProcess::TestProcess(const char* argv0) : name_(program_name(argv0)) {
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
 }
 
-TestProcess::~TestProcess() { remove_tree(folder_); }
+TestProcess::~TestProcess() {
+    if (display_) XCloseDisplay(display_);
+    remove_tree(folder_);
+}
 
 int TestProcess::skip() const {
     std::printf("[  SKIPPED ] %s: %s\n", name_.c_str(), skip_reason_.c_str());

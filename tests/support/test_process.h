@@ -6,6 +6,8 @@
 // why, without one.
 #include <string>
 
+struct _XDisplay;  // Xlib's Display, whose macros stay out of the tests that include this
+
 namespace fakes {
 
 // CTest counts a test that ends with this status as skipped (SKIP_RETURN_CODE).
@@ -26,6 +28,8 @@ public:
     int skip() const;
 
 private:
+    // The X11 tests' first connection to the display, held until the end.
+    ::_XDisplay* display_ = nullptr;
     std::string name_;
     std::string folder_;
     std::string skip_reason_;
