@@ -216,15 +216,30 @@ void Form::follow_frame() {
     ignore_errors([&] { now = desktop->frame_extents(this); });
     if (now == frame_) return;
     frame_ = now;
+    // A frame reported only after the form was centred makes it taller and wider: centred
+    // again, it stays in the middle rather than growing down and to the right.
+    if (centred_) centre_on_screen();
     if (placed_) apply_geometry();
+}
+
+void Form::centre_on_screen() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    sync_outer_size();
+    const QRect area = s->availableGeometry();
+    left_ = px_to_twips(area.x() + (area.width() - twips_to_px(width_)) / 2);
+    top_ = px_to_twips(area.y() + (area.height() - twips_to_px(height_)) / 2);
+    centred_ = true;
 }
 
 void Form::set_Left(double twips) {
     left_ = twips;
+    centred_ = false;
     apply_geometry();
 }
 void Form::set_Top(double twips) {
     top_ = twips;
+    centred_ = false;
     apply_geometry();
 }
 void Form::set_Width(double twips) {
@@ -240,6 +255,7 @@ void Form::set_Height(double twips) {
 void Form::move_twips(double left, double top, double width, double height) {
     left_ = left;
     top_ = top;
+    centred_ = false;
     width_ = std::max(0.0, width);
     height_ = std::max(0.0, height);
     client_sized_ = false;
@@ -334,13 +350,8 @@ void Form::showEvent(QShowEvent* e) {
         ignore_errors([&] { frame_ = desktop->frame_extents(this); });
     }
     if (start_centred_) {
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            if (!placed_ && !client_sized_) set_client_size(px_to_twips(width()), px_to_twips(height()));
-            sync_outer_size();
-            const QRect area = s->availableGeometry();
-            left_ = px_to_twips(area.x() + (area.width() - twips_to_px(width_)) / 2);
-            top_ = px_to_twips(area.y() + (area.height() - twips_to_px(height_)) / 2);
-        }
+        if (!placed_ && !client_sized_) set_client_size(px_to_twips(width()), px_to_twips(height()));
+        centre_on_screen();
     }
     if (placed_ || start_centred_) apply_geometry();
 }

@@ -163,6 +163,8 @@ private:
     void sync_outer_size();
     // Takes the frame as the window manager reports it now; a change moves the client area.
     void follow_frame();
+    // The outer rectangle in the middle of the screen's work area, frame included.
+    void centre_on_screen();
 
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     // Set once the form's code has placed or sized it; until then Qt's geometry stands.
@@ -170,6 +172,8 @@ private:
     bool client_sized_ = false;
     double client_width_ = 0, client_height_ = 0;
     bool start_centred_ = false;
+    // Where it stands was worked out by centring, not set by the form's code.
+    bool centred_ = false;
     platform::FrameExtents frame_;
     bool show_in_taskbar_ = true;
     bool control_box_ = true;

@@ -189,6 +189,30 @@ TEST_F(FormsTest, OuterGeometryHoldsTheFrameAndHintsAreToldBeforeTheShow) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// A window manager that tells its frame only after the map: a centred dialog is centred
+// again by its outer rectangle, while a form its code placed keeps its corner.
+TEST_F(FormsTest, AFrameToldAfterTheShowKeepsACentredDialogCentredAndAPlacedFormItsCorner) {
+    fakes::FakePlatform fp;
+    fp.desktop->frame = platform::FrameExtents{};
+
+    Form placed;
+    placed.move_twips(15 * 100, 15 * 50, 15 * 400, 15 * 300);
+    placed.show();
+    Form dialog;
+    dialog.set_client_size(15 * 366, 15 * 280);
+    dialog.set_start_centred(true);
+    dialog.show();
+    fp.desktop->frame = platform::FrameExtents{4, 24, 4, 6};
+    QCoreApplication::processEvents();  // the look at the frame once the loop turns
+
+    EXPECT_EQ(placed.geometry(), QRect(100 + 4, 50 + 24, 400 - 8, 300 - 30));
+    EXPECT_EQ(dialog.size(), QSize(366, 280));
+    const QRect area = dialog.screen()->availableGeometry();
+    const QRect frame = dialog.geometry().adjusted(-4, -24, 4, 6);
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.center().x();
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.center().y();
+}
+
 TEST(Handlers, ErrorsStopAtTheLoopAndIgnoredStatementsGoOn) {
     int after = 0;
     common::run_handler("Command1_Click", [&] { throw std::runtime_error("boom"); });
