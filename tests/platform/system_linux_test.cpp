@@ -17,31 +17,12 @@
 #include "platform/backends.h"
 #include "support/another_account.h"
 #include "support/as_another_uid.h"
+#include "support/environment_guard.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Sets variables for a test and puts back what the run had.
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(std::vector<std::string> names) : names_(std::move(names)) {
-        for (const auto& n : names_) {
-            const char* v = std::getenv(n.c_str());
-            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-        }
-    }
-    ~EnvironmentGuard() {
-        for (size_t i = 0; i < names_.size(); ++i) set(names_[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-    }
-    static void set(const std::string& name, const char* value) {
-        if (value) ::setenv(name.c_str(), value, 1);
-        else ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::string> names_;
-    std::vector<std::optional<std::string>> saved_;
-};
+using fakes::EnvironmentGuard;
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};

@@ -10,32 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/environment_guard.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Sets variables for a test and puts back what the run had.
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(std::vector<std::string> names) : names_(std::move(names)) {
-        for (const auto& n : names_) saved_.push_back(get(n));
-    }
-    ~EnvironmentGuard() {
-        for (size_t i = 0; i < names_.size(); ++i) set(names_[i], saved_[i]);
-    }
-    static std::optional<std::string> get(const std::string& name) {
-        const char* v = std::getenv(name.c_str());
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    }
-    static void set(const std::string& name, const std::optional<std::string>& value) {
-        if (value) ::setenv(name.c_str(), value->c_str(), 1);
-        else ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::string> names_;
-    std::vector<std::optional<std::string>> saved_;
-};
+using fakes::EnvironmentGuard;
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};
