@@ -44,23 +44,6 @@ void write_all(int fd, const std::string& bytes, const std::string& path) {
     }
 }
 
-// The rest of fd; `room` is kept free at the end of what is read, for a caller that adds to it
-// (st_size is a hint: the file may be another size by the time it is read).
-std::string read_fd(int fd, const std::string& path, size_t size_hint = 0, size_t room = 0) {
-    std::string out;
-    if (size_hint > 0) out.reserve(size_hint + room);
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Error(describe("cannot read", path));
-        }
-        if (n == 0) return out;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 // At most limit bytes of fd into out; false, with no more than limit + 1 bytes read, when
 // there are more. The size the file claims is not trusted: it may grow while it is read.
 bool read_fd_bounded(int fd, const std::string& path, size_t limit, std::string& out) {
@@ -78,6 +61,15 @@ bool read_fd_bounded(int fd, const std::string& path, size_t limit, std::string&
         if (static_cast<size_t>(n) > left) return false;
         out.append(buffer, static_cast<size_t>(n));
     }
+}
+
+// The rest of fd; `room` is kept free at the end of what is read, for a caller that adds to it
+// (st_size is a hint: the file may be another size by the time it is read).
+std::string read_fd(int fd, const std::string& path, size_t size_hint = 0, size_t room = 0) {
+    std::string out;
+    if (size_hint > 0) out.reserve(size_hint + room);
+    read_fd_bounded(fd, path, out.max_size(), out);
+    return out;
 }
 
 // Closes the descriptor it owns when it goes.

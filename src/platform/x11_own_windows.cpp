@@ -476,7 +476,9 @@ private:
             unmaximise(d, w);
         }
         if (e->keep_shown && widget->isVisible() && wanted(*e)) {
-            if (!hidden_by_window_manager(d, w)) {
+            // Read once: a request made below takes effect only once the window manager acts.
+            const bool hidden = hidden_by_window_manager(d, w);
+            if (!hidden) {
                 e->shows_left = kShowsUntilBack;
                 // Seen back only now, whoever brought it: the window manager may have handed
                 // the focus elsewhere meanwhile, and the requests for it start afresh.
@@ -490,7 +492,7 @@ private:
                     e->activations_left = kActivationsAfterHiding;
                 }
             }
-            if (e->activations_left > 0 && viewable(d, w) && !hidden_by_window_manager(d, w)) {
+            if (e->activations_left > 0 && !hidden && viewable(d, w)) {
                 // Back on the screen, through us or through the window manager itself, it
                 // asks for the focus at each of its events until it has it: a window manager
                 // that brings back what "show desktop" set aside may hand the focus elsewhere.
