@@ -107,6 +107,16 @@ protected:
         return f;
     }
 
+    // The result page, in place of the examination window, shown as it is kept above.
+    common::Form& show_result_page() {
+        exam_window::kaikei().unload();
+        common::flush_unloads();
+        auto& m = load_main();
+        m.show_topmost_at_origin();
+        wait_shown(&m);
+        return m;
+    }
+
     // Once the window manager has put the window out of sight (seen without letting Qt
     // run; a compositing manager keeps a minimised window mapped and says so only in its
     // states), it is back within a second: on the screen, above the windows given (which
@@ -489,11 +499,7 @@ TEST_F(WindowManagerX11, WindowsKeptAboveStayAboveAWindowActivatedAfterThem) {
         {"examination window", [&]() -> QWidget* { return &show_exam_window(); }},
         {"result page",
          [&]() -> QWidget* {
-             exam_window::kaikei().unload();
-             common::flush_unloads();
-             auto& m = load_main();
-             m.show_topmost_at_origin();
-             wait_shown(&m);
+             auto& m = show_result_page();
              // Qt activates it once it is shown, which would take the focus back from a
              // window activated meanwhile.
              EXPECT_TRUE(wait_until([&] { return x->has_focus(xid(&m)); }));
@@ -652,15 +658,7 @@ TEST_F(WindowManagerX11, WindowsKeptAboveAreOnEveryWorkspace) {
         std::function<QWidget*()> show;
     } cases[] = {
         {"examination window", [&]() -> QWidget* { return &show_exam_window(); }},
-        {"result page",
-         [&]() -> QWidget* {
-             exam_window::kaikei().unload();
-             common::flush_unloads();
-             auto& m = load_main();
-             m.show_topmost_at_origin();
-             wait_shown(&m);
-             return &m;
-         }},
+        {"result page", [&]() -> QWidget* { return &show_result_page(); }},
     };
     for (const Shown& c : cases) {
         SCOPED_TRACE(c.name);

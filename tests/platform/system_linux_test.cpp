@@ -65,22 +65,18 @@ TEST(LinuxSystem, TempPathIsTmpdirElseTheUsersOwnStateFolder) {
     EXPECT_EQ(mode_of("/var/tmp/user"), 0u);
 }
 
-// With no TMPDIR, no state folder and an account without a home, no folder of the user's own
-// can be named: a shared folder such as /tmp is never put in its place. Run in a child that
-// takes on a user id without an account, so the process itself keeps its own.
-TEST(LinuxSystem, WithoutAnyHomeThereIsNoTemporaryFolder) {
-    if (::geteuid() != 0) GTEST_SKIP() << "taking on a user id without an account needs root";
+// What temp_path says when the process runs as `uid` with these variables set (null: unset),
+// asked in a child, so the test keeps its own ids and environment. "!" when the child failed.
+std::string temp_path_as(uid_t uid, const std::vector<std::pair<const char*, const char*>>& variables) {
     int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const uid_t nobody = fakes::uid_without_account();
+    if (::pipe(out) != 0) return "!";
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return "!";
     if (child == 0) {
         ::close(out[0]);
-        for (const char* name : {"TMPDIR", "XDG_STATE_HOME", "HOME"}) ::unsetenv(name);
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
-        const std::string path = platform::make_linux_system()->temp_path();
-        const std::string said = "[" + path + "]";
+        for (const auto& [name, value] : variables) EnvironmentGuard::set(name, value);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        const std::string said = "[" + platform::make_linux_system()->temp_path() + "]";
         ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
     }
     ::close(out[1]);
@@ -89,9 +85,17 @@ TEST(LinuxSystem, WithoutAnyHomeThereIsNoTemporaryFolder) {
     for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
     ::close(out[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    EXPECT_EQ(said, "[]");
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "!";
+    return said.size() >= 2 ? said.substr(1, said.size() - 2) : "!";
+}
+
+// With no TMPDIR, no state folder and an account without a home, no folder of the user's own
+// can be named: a shared folder such as /tmp is never put in its place. Run in a child that
+// takes on a user id without an account, so the process itself keeps its own.
+TEST(LinuxSystem, WithoutAnyHomeThereIsNoTemporaryFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking on a user id without an account needs root";
+    EXPECT_EQ(temp_path_as(fakes::uid_without_account(), {{"TMPDIR", nullptr}, {"XDG_STATE_HOME", nullptr}, {"HOME", nullptr}}),
+              "");
 }
 
 // The folder a uid without an account gets when only its home is named, as root never meets
@@ -157,30 +161,6 @@ TEST(LinuxSystem, TheStateFolderOfAUidWithoutAnAccountIsItsOwnOrMissing) {
     std::string expected;
     for (const Case& c : cases) expected += c.said;
     EXPECT_EQ(run.said, expected);
-}
-
-// What temp_path says when the process runs as `uid` with these variables set (null: unset),
-// asked in a child, so the test keeps its own ids and environment. "!" when the child failed.
-std::string temp_path_as(uid_t uid, const std::vector<std::pair<const char*, const char*>>& variables) {
-    int out[2];
-    if (::pipe(out) != 0) return "!";
-    const pid_t child = ::fork();
-    if (child < 0) return "!";
-    if (child == 0) {
-        ::close(out[0]);
-        for (const auto& [name, value] : variables) EnvironmentGuard::set(name, value);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-        const std::string said = "[" + platform::make_linux_system()->temp_path() + "]";
-        ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
-    }
-    ::close(out[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "!";
-    return said.size() >= 2 ? said.substr(1, said.size() - 2) : "!";
 }
 
 // The names in a folder, each followed by a blank.
