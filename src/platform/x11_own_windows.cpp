@@ -346,10 +346,15 @@ public:
             }
             case XCB_UNMAP_NOTIFY: {
                 // Out of sight while shown: a window manager took it away, and once it is
-                // back, by whatever way, it is to have the focus again.
+                // back, by whatever way, it is to have the focus again. The unmap ends its
+                // taking away: requests to show it that came while it was still at it (its
+                // states change first) were lost, and it is asked afresh.
                 const uint32_t window = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window;
                 for (const auto& e : entries_)
-                    if (is(*e, window) && e->widget->isVisible()) e->activations_left = kActivationsAfterHiding;
+                    if (is(*e, window) && e->widget->isVisible()) {
+                        e->activations_left = kActivationsAfterHiding;
+                        e->shows_left = kShowsUntilBack;
+                    }
                 changed(window);
                 break;
             }
