@@ -88,8 +88,11 @@ constexpr int kNoOwnTmp = 90;
 // /tmp stays with the test.
 class InOwnTmp : public fakes::Spawned {
 public:
-    InOwnTmp(const std::string& program, const std::string& own_tmp, std::optional<uid_t> uid,
-             const std::vector<std::string>& env) {
+    // The test's folder is seen as kOwnHome first: wherever the checkout lies, /tmp included,
+    // the /tmp of the test's own hides none of it.
+    static constexpr const char* kOwnHome = "/home/";
+    InOwnTmp(const std::string& folder, const std::string& program, const std::string& own_tmp,
+             std::optional<uid_t> uid, const std::vector<std::string>& env) {
         std::vector<std::string> args;
         if (uid) {
             const std::string id = std::to_string(*uid);
@@ -100,6 +103,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(folder.c_str(), kOwnHome, nullptr, MS_BIND, nullptr) != 0 ||
                 ::mount(own_tmp.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
                 ::_exit(kNoOwnTmp);
             ::execve(argv[0], argv.data(), envp.data());
@@ -146,6 +150,10 @@ TEST(UntrustedTemporaryFolder, WithoutARuntimeFolderTheToolkitMakesNoneThereNorI
                          (by_tmpdir ? ", TMPDIR" : ", XDG_STATE_HOME and no TMPDIR (Qt's choice: /tmp)"));
             const uid_t uid = runner ? *runner : ::geteuid();
             fakes::TempDir dir;
+            // The test's folder as the program sees it: as root in a namespace of its own.
+            const auto seen = [&](const std::string& path) {
+                return root ? InOwnTmp::kOwnHome + path.substr(dir.path().size()) : path;
+            };
             ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // the other uid passes through
             const std::string file = dir.file(program.name);
             fs::copy_file(program.built, file);
@@ -162,16 +170,16 @@ TEST(UntrustedTemporaryFolder, WithoutARuntimeFolderTheToolkitMakesNoneThereNorI
             ASSERT_EQ(::chown(script.c_str(), uid, uid), 0);
             const std::string log = out + "boxes.log";
 
-            std::vector<std::string> env = {"HOME=" + home, "LEDGRIN_MSGBOX_SCRIPT=" + script,
-                                            "LEDGRIN_MSGBOX_LOG=" + log, "QT_QPA_PLATFORM=offscreen"};
+            std::vector<std::string> env = {"HOME=" + seen(home), "LEDGRIN_MSGBOX_SCRIPT=" + seen(script),
+                                            "LEDGRIN_MSGBOX_LOG=" + seen(log), "QT_QPA_PLATFORM=offscreen"};
             // The folder refused: TMPDIR as it is, or the programs' own folder in the state folder.
-            env.push_back((by_tmpdir ? "TMPDIR=" : "XDG_STATE_HOME=") + temp);
-            const std::string refused = by_tmpdir ? temp : temp + "ledgrin/";
+            env.push_back((by_tmpdir ? "TMPDIR=" : "XDG_STATE_HOME=") + seen(temp));
+            const std::string refused = seen(by_tmpdir ? temp : temp + "ledgrin/");
             if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
             const std::string parent_before = listing(parent), tmp_before = listing(own_tmp);
 
             std::unique_ptr<fakes::Spawned> started;
-            if (root) started = std::make_unique<InOwnTmp>(file, own_tmp, runner, env);
+            if (root) started = std::make_unique<InOwnTmp>(dir.path(), seen(file), own_tmp, runner, env);
             else started = std::make_unique<fakes::Child>(file, env);
             ASSERT_TRUE(started->started());
             const int code = started->wait_exit(std::chrono::seconds(60));
@@ -179,7 +187,7 @@ TEST(UntrustedTemporaryFolder, WithoutARuntimeFolderTheToolkitMakesNoneThereNorI
             EXPECT_EQ(code, 0) << "it went on past its start";
             EXPECT_EQ(fakes::read_text_file(log),
                       "作業フォルダエラー\t作業用のフォルダを使用できません。\\r\\n" + refused +
-                          "\\r\\n上位のフォルダ「" + parent +
+                          "\\r\\n上位のフォルダ「" + seen(parent) +
                           "」の中身をほかのユーザーが入れ替えることができます。\\r\\n\\r\\n"
                           "試験監督者に連絡してください。\\r\\nプログラムを終了します。\tOk\n");
             EXPECT_EQ(listing(parent), parent_before);
